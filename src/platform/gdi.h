@@ -1,0 +1,93 @@
+// The drawing contract: a software rasterizer with the semantics of the Windows graphics
+// interface on a 24-bit RGB surface. Device-context state, pens, solid and 8x8 monochrome
+// pattern brushes, raster operations copy/OR/AND, background mode, Polygon (even-odd),
+// MoveTo/LineTo without the end pixel, Ellipse, TextOut, block copy.
+//
+// Every call clips to the surface and is exact for any coordinate in the 16-bit range.
+// No call allocates memory once its surface exists (fonts may cache glyphs on first use).
+#pragma once
+
+#include "platform/colour.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A memory bitmap. Pixels are 0x00RRGGBB, row-major, `width` pixels a row, top row first.
+struct Surface {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// Resizes the surface to W x H and makes it black. Sizes below 0 count as 0.
+void createSurface(Surface& surface, int width, int height);
+
+inline uint32_t packRgb(Rgb c) { return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
+inline Rgb unpackRgb(uint32_t p) {
+    return Rgb{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+}
+
+enum class RasterOp : uint8_t { copy, merge, mask }; // R2_COPYPEN, R2_MERGEPEN, R2_MASKPEN
+enum class BkMode : uint8_t { opaque, transparent };
+enum class PenStyle : uint8_t { solid, null };
+enum class BrushKind : uint8_t { solid, pattern, null };
+
+using FontHandle = int; // 0 is the stock system font
+
+// Device-context state. A new context has the state GDI gives one: black 1-pixel pen, white
+// solid brush, copy, opaque, text colour black, background white, current position (0, 0).
+struct DeviceContext {
+    Surface* target = nullptr;
+    Rgb textColour{0, 0, 0};
+    Rgb bkColour{255, 255, 255};
+    PenStyle penStyle = PenStyle::solid;
+    int penWidth = 1;
+    Rgb penColour{0, 0, 0};
+    BrushKind brushKind = BrushKind::solid;
+    Rgb brushColour{255, 255, 255};
+    uint8_t brushPattern[8] = {}; // rows top first, most significant bit leftmost
+    RasterOp rop = RasterOp::copy;
+    BkMode bkMode = BkMode::opaque;
+    FontHandle font = 0;
+    int currentX = 0, currentY = 0;
+};
+
+// Fills the whole target with the colour (PatBlt with a temporary solid brush). Ignores the
+// raster operation; changes no state.
+void clearSurface(DeviceContext& dc, Rgb colour);
+
+inline void setRop2(DeviceContext& dc, RasterOp rop) { dc.rop = rop; }
+inline void setBkMode(DeviceContext& dc, BkMode mode) { dc.bkMode = mode; }
+inline void setTextColor(DeviceContext& dc, Rgb c) { dc.textColour = c; }
+inline void setBkColor(DeviceContext& dc, Rgb c) { dc.bkColour = c; }
+// CreatePen + select. Width 0 draws like width 1; only width 0 and 1 are supported.
+void selectPen(DeviceContext& dc, PenStyle style, int width, Rgb colour);
+void selectSolidBrush(DeviceContext& dc, Rgb colour);
+// A pattern brush: 0 bits paint in the text colour, 1 bits in the background colour, both
+// taken when a shape is drawn; aligned to the surface origin.
+void selectPatternBrush(DeviceContext& dc, const uint8_t rows[8]);
+void selectNullBrush(DeviceContext& dc);
+
+// Polygon, fill mode ALTERNATE: interior with the brush, then the outline with the pen.
+void polygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count);
+void moveTo(DeviceContext& dc, int x, int y);
+// Line from the current position to (x, y), end pixel left out; (x, y) becomes current.
+void lineTo(DeviceContext& dc, int x, int y);
+void ellipse(DeviceContext& dc, int left, int top, int right, int bottom);
+
+// Fonts. createFont resolves FACE through fontconfig ("Arial" is served by Liberation Sans;
+// a missing face falls back on any sans face with one warning on standard error). HEIGHT is
+// the character cell height in pixels (lfHeight > 0). Returns 0 when nothing can be loaded.
+FontHandle createFont(const std::string& face, int height);
+inline void selectFont(DeviceContext& dc, FontHandle font) { dc.font = font; }
+inline void selectSystemFont(DeviceContext& dc) { dc.font = 0; }
+void deleteFont(FontHandle font);
+// TextOut with the top-left corner of the text cell at (x, y). TEXT is Latin-1. Opaque mode
+// first fills the advance width x cell height box with the background colour. The raster
+// operation does not apply. An empty text draws nothing.
+void textOut(DeviceContext& dc, int x, int y, const std::string& text);
+
+// Block copy (SRCCOPY) of a W x H rectangle, clipped to both surfaces.
+void blockCopy(Surface& dst, int dx, int dy, int width, int height, const Surface& src, int sx,
+               int sy);

@@ -1,0 +1,206 @@
+// The platform contract: files, clock, message boxes, windows and events, dialogs.
+// Drawing lives in gdi.h. Nothing outside platform/ includes a toolkit header.
+//
+// Two backends fill this contract: the desktop one (FLTK, with Xlib where FLTK has no call)
+// and the headless one (no display: scripted input, a virtual clock, frames to PNG, message
+// boxes to standard error). `QZSAVER_DISPLAY=headless` chooses the headless backend, and so
+// does a missing DISPLAY variable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Surface;
+
+namespace platform {
+
+// ---- Backend choice -------------------------------------------------------------------------
+
+// True when the headless backend serves this run. Decided once, on first use.
+bool headless();
+
+// ---- Files ----------------------------------------------------------------------------------
+// Paths use "/" as separator. Names are matched without regard to case, as on the original
+// file system: every call below first resolves its path component by component.
+
+// The path with each existing component spelled as on disk; components that do not exist
+// are kept as given. "a/B.qzl" finds "A/b.QZL".
+std::string resolvePath(const std::string& path);
+
+// True when a regular file (or, with `orDirectory`, a directory) exists at the path.
+bool fileExists(const std::string& path, bool orDirectory = false);
+
+// The file's length in bytes, or -1 when it cannot be examined.
+long long fileLength(const std::string& path);
+
+// The whole file. Empty optional when it cannot be opened or read.
+std::optional<std::string> readFile(const std::string& path);
+
+// Replaces the file atomically: writes a temporary beside it, then renames it over the old
+// one, so a crash never leaves half a file. False when it cannot be written.
+bool writeFileAtomic(const std::string& path, const std::string& data);
+
+// Directory search with a pattern in its last component ("*.QZL", "NEW*.QZL"), matched
+// without regard to case. Finds files and sub-directories, never hidden entries (names that
+// begin with "."). Returns bare names, sorted by name (byte order) so runs are repeatable.
+std::vector<std::string> findFiles(const std::string& pattern);
+
+// The current directory, without a trailing "/" (except for the root, "/").
+std::string currentDirectory();
+
+// The Windows directory: $QZSAVER_WINDIR, else $XDG_CONFIG_HOME/qzsaver, else
+// ~/.config/qzsaver; without a trailing "/". Created when it does not exist.
+std::string windowsDirectory();
+
+// WriteProfileString on "win.ini" in the Windows directory: sets KEY=VALUE in [SECTION]
+// (section and key matched without regard to case), keeping every other line of the file.
+// False when the file cannot be written.
+bool writeProfileString(const std::string& section, const std::string& key,
+                        const std::string& value);
+
+// ---- Clock ----------------------------------------------------------------------------------
+
+// Milliseconds since an arbitrary start. Headless: a virtual clock that advances by
+// QZSAVER_FRAME_MS (default 20) per presented frame and never waits.
+uint32_t tickCount();
+
+// ---- Message boxes and cursor ---------------------------------------------------------------
+
+// A modal box with TEXT, CAPTION and one OK button; returns when it is closed. Headless:
+// writes "message: CAPTION: TEXT" (CR LF in TEXT as \n) to standard error and returns.
+void messageBox(const std::string& text, const std::string& caption);
+
+// Shows the busy (hourglass) cursor, or the normal arrow again.
+void setBusyCursor(bool busy);
+
+// ---- Screen, pointer, saver window ----------------------------------------------------------
+
+// Size of the whole screen in pixels. Headless: QZSAVER_SCREEN=WxH, default 640x480.
+void screenSize(int& width, int& height);
+
+// Moves the pointer; the system clamps it to the screen.
+void setPointerPos(int x, int y);
+void pointerPos(int& x, int& y);
+
+// Opens the one saver window: restored geometry (x, y, w, h), caption bar, system menu,
+// sizing border, maximise box; made topmost, then shown maximised. Afterwards clientSize()
+// gives the maximised client area.
+void openSaverWindow(const std::string& caption, int x, int y, int width, int height);
+
+// Sets the saver window's caption (headless: "caption: TEXT" on standard error when it
+// changes).
+void setSaverCaption(const std::string& caption);
+
+// Client size of the current output window: the saver window while one is open; before the
+// first one the whole screen; after one closed, that window's last client size.
+void clientSize(int& width, int& height);
+
+// One block copy of the whole surface into the saver window's client area at the origin.
+// Headless: counts a presented frame, advances the clock, captures the frame when
+// QZSAVER_CAPTURE names a folder, and delivers the script actions of the next frame.
+void presentSurface(const Surface& surface);
+
+// Destroys the saver window.
+void closeSaverWindow();
+
+// What one pass of the message pump saw.
+struct PumpResult {
+    bool keyPress = false; // the message taken was a key-down or character message
+    int buttons = 0;       // buttons down at the most recent mouse message (1 left, 2 right, 4 middle)
+};
+
+// Takes at most one pending message, dispatches it, returns at once.
+PumpResult pumpOneMessage();
+
+// Headless: true once QZSAVER_MAX_FRAMES frames have been presented; the saver then acts as
+// if the pointer had moved. Always false on the desktop.
+bool frameLimitReached();
+
+// ---- Dialogs --------------------------------------------------------------------------------
+// One builder makes every dialog from a description; the program's dialogs are numbered
+// (configuration dialog 4, progress window 8) and their controls have numeric ids.
+
+enum class ControlClass { Static, Edit, Button };
+
+// Control styles (several may be combined).
+enum ControlStyle : uint32_t {
+    styleBlackFrame = 1u << 0,    // static: a black frame, no text
+    styleCentre = 1u << 1,        // static or edit: centred text (lines centred)
+    styleLeft = 1u << 2,          // static: left-aligned text
+    styleMultiLine = 1u << 3,     // edit
+    styleAutoVScroll = 1u << 4,   // edit
+    styleVScrollBar = 1u << 5,    // edit
+    styleBorder = 1u << 6,        // edit
+    stylePushButton = 1u << 7,    // button
+    styleDefaultButton = 1u << 8, // button
+    styleAutoRadio = 1u << 9,     // button
+    styleGroup = 1u << 10,        // starts a group
+    styleTabStop = 1u << 11,
+};
+
+// Window styles of a dialog.
+enum DialogStyle : uint32_t {
+    dialogCaption = 1u << 0,
+    dialogSystemMenu = 1u << 1,
+    dialogModalFrame = 1u << 2,
+};
+
+struct ControlSpec {
+    int id = 0;
+    ControlClass kind = ControlClass::Static;
+    std::string text;
+    uint32_t style = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct DialogSpec {
+    int number = 0;
+    std::string caption;
+    int x = 0, y = 0, width = 0, height = 0; // outer rectangle on the screen
+    uint32_t style = 0;
+    std::string fontFace; // empty: the platform's default dialog font
+    int fontHeight = 0;
+    std::vector<ControlSpec> controls; // created in this order
+};
+
+using DialogHandle = int; // 0 is no dialog
+
+// Creates the dialog hidden. Headless with QZSAVER_DUMP_DIALOG=1: writes
+// "dialog: NUMBER CAPTION X Y W H" and one "control: ID CLASS X Y W H CHECKED TEXT" line per
+// control to standard error.
+DialogHandle createDialog(const DialogSpec& spec);
+void showDialog(DialogHandle dialog);
+void setControlText(DialogHandle dialog, int id, const std::string& text);
+std::string controlText(DialogHandle dialog, int id);
+void setControlChecked(DialogHandle dialog, int id, bool checked);
+bool controlChecked(DialogHandle dialog, int id);
+void focusControl(DialogHandle dialog, int id);
+void destroyDialog(DialogHandle dialog);
+
+// One pass of a dialog event loop: takes at most one pending message and dispatches it.
+// Returns the id of the control whose notification it was (a button pressed), or 0.
+// `closed` is set when the dialog was closed by its system menu.
+struct DialogEvent {
+    int controlId = 0;
+    bool closed = false;
+};
+DialogEvent pollDialog(DialogHandle dialog);
+
+// The text input box: a centred pop-up with CAPTION, the PROMPT, one edit field holding
+// INITIAL and an "&Ok" default button. Returns the field's text (at most 249 characters)
+// when the button or Enter is pressed, an empty text when the box is closed.
+std::string inputBox(const std::string& caption, const std::string& prompt,
+                     const std::string& initial);
+
+// ---- Drawing surface capabilities -----------------------------------------------------------
+
+// Colour planes and bits per pixel the platform reports for the drawing target
+// (GetDeviceCaps PLANES and BITSPIXEL). 1 and 24 by default; QZSAVER_COLOURS=256 (or
+// setReportedColours(256)) makes it report a palette display, 1 and 8.
+int colourPlanes();
+int bitsPerPixel();
+void setReportedColours(int colours);
+
+} // namespace platform

@@ -1,0 +1,78 @@
+// View state, rotation, projection and fitting the scene to the surface.
+#include "render/camera.h"
+
+#include "saver/display.h"
+#include "scene/model.h"
+
+#include <algorithm>
+#include <cmath>
+
+ViewState view;
+
+void resetView() { view = ViewState{}; }
+
+void setTrigFromDegrees() {
+    const double a = radians(view.angleAlpha), b = radians(view.angleBeta),
+                 g = radians(view.angleGamma);
+    view.cosAlpha = std::cos(a), view.sinAlpha = std::sin(a);
+    view.cosBeta = std::cos(b), view.sinBeta = std::sin(b);
+    view.cosGamma = std::cos(g), view.sinGamma = std::sin(g);
+}
+
+void setTrigFromRadians() {
+    view.cosAlpha = std::cos(view.alphaRad), view.sinAlpha = std::sin(view.alphaRad);
+    view.cosBeta = std::cos(view.betaRad), view.sinBeta = std::sin(view.betaRad);
+    view.cosGamma = std::cos(view.gammaRad), view.sinGamma = std::sin(view.gammaRad);
+}
+
+void rotateViewPoint(double x, double y, double z, double& rx, double& ry, double& rz) {
+    const double y1 = view.cosAlpha * y - view.sinAlpha * z;
+    const double z1 = view.sinAlpha * y + view.cosAlpha * z;
+    const double x2 = view.cosBeta * x - view.sinBeta * z1;
+    const double z2 = view.sinBeta * x + view.cosBeta * z1;
+    rx = view.cosGamma * x2 - view.sinGamma * y1;
+    ry = view.sinGamma * x2 + view.cosGamma * y1;
+    rz = z2;
+}
+
+void setFrameConstants(int width, int height) {
+    const double pd = view.viewDistance != 0 ? view.perspective / view.viewDistance : 0.0;
+    view.screenCentreX = pd + width * 0.5;
+    view.screenCentreY = pd + height * 0.5;
+    view.projectionScale = view.zoom * view.perspective;
+}
+
+short clampToShort(double value) {
+    if (std::isnan(value)) return -32768;
+    if (value >= 32767) return 32767;
+    if (value <= -32768) return -32768;
+    return short(value); // truncates toward zero
+}
+
+void projectPoint(int i) {
+    double x3, y3, z2;
+    rotateViewPoint(scene.pointX[i], scene.pointY[i], scene.pointZ[i], x3, y3, z2);
+    const double u = x3 + view.shiftX;
+    double depth = y3 + view.viewDistance;
+    const double v = z2 + view.shiftZ;
+    if (depth == 0) depth = -1;
+    scene.pointDepth[i] = depth;
+    scene.pointScreenX[i] = clampToShort((-u * view.projectionScale) / depth + view.screenCentreX);
+    scene.pointScreenY[i] = clampToShort(view.screenCentreY + (v * view.projectionScale) / depth);
+}
+
+void fitToScreen() {
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    view.perspective = 100;
+    view.shadeReference = 300;
+    for (int i = 1; i <= scene.pointCount && i < storedPoints(); ++i) {
+        minX = std::min(minX, scene.pointX[i]);
+        maxX = std::max(maxX, scene.pointX[i]);
+        minY = std::min(minY, scene.pointY[i]);
+        maxY = std::max(maxY, scene.pointY[i]);
+    }
+    const double sW = (display.fitWidth / std::max(maxX - minX, 1.0)) * 0.5;
+    const double sH = (display.fitHeight / std::max(maxY - minY, 1.0)) * 0.5;
+    const double s = std::min(sW, sH);
+    view.viewDistance = (100 * view.zoom) / std::max(s, 0.000001);
+}

@@ -1,0 +1,27 @@
+// The display values of one scene: flags, line colour, fit size, window and surface.
+#pragma once
+
+#include "platform/colour.h"
+#include "platform/gdi.h"
+
+#include <cstdint>
+
+// Written by display preparation (prepareDisplay) before a scene's first frame, except
+// fitWidth/fitHeight, which scene preparation also copies from the surface size before a
+// load. Read by the renderer, the labels and fitToScreen.
+struct Display {
+    bool darkBackground = true;
+    bool solidMode = false;
+    Rgb lineColor{255, 255, 0};
+    double maxAbsCoordinate = 0.001;
+    double labelSizeFactor = 0; // set to 1 by display preparation
+    int16_t fitWidth = 640, fitHeight = 480;
+    bool windowOpen = false;
+    Surface offscreen;       // the off-screen bitmap, client size, created once per scene
+    DeviceContext memoryDC;  // draws into `offscreen`
+};
+
+extern Display display;
+
+// Resets the display values to their start-of-program state (tests).
+void resetDisplay();

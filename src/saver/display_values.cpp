@@ -1,0 +1,6 @@
+// The display values record.
+#include "saver/display.h"
+
+Display display;
+
+void resetDisplay() { display = Display{}; }

@@ -1,0 +1,6 @@
+// The keyframe list record.
+#include "saver/keyframes.h"
+
+Keyframes keyframes;
+
+void resetKeyframes() { keyframes = Keyframes{}; }

@@ -1,0 +1,4 @@
+// Saver mode. (Placeholder until the playlist lands.)
+#include "startup/startup.h"
+
+void runSaver() {}

@@ -1,0 +1,40 @@
+// qzl: the scene tool. One subcommand per file (qzl_NAME.cpp).
+#include "tools/qzl.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct Subcommand {
+    const char* name;
+    int (*run)(int argc, char** argv);
+    const char* usage;
+};
+
+const Subcommand subcommands[] = {
+    {"dump", qzlDump, "dump [--size WxH] [--settings FILE] FILE...   scenes as JSON, one line each"},
+    {"render", qzlRender,
+     "render FILE [-o out.png] [--size WxH] [--frame N | --frames A-B] [--settings FILE] "
+     "[--colours 256]   frames as PNG"},
+    {"gdi", qzlGdi, "gdi CASE.txt -o out.ppm   run a drawing script through the rasterizer"},
+};
+
+void usage(FILE* out) {
+    std::fprintf(out, "usage: qzl SUBCOMMAND [ARGS]\n\nsubcommands:\n");
+    for (const auto& s : subcommands) std::fprintf(out, "  qzl %s\n", s.usage);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        usage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    for (const auto& s : subcommands)
+        if (!std::strcmp(argv[1], s.name)) return s.run(argc - 1, argv + 1);
+    std::fprintf(stderr, "qzl: unknown subcommand '%s'\n", argv[1]);
+    usage(stderr);
+    return 2;
+}
