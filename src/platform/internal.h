@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::internal {
 
@@ -18,5 +19,22 @@ std::string oneLine(const std::string& text);
 // Desktop forms, filled by the desktop backend.
 void desktopMessageBox(const std::string& text, const std::string& caption);
 void desktopBusyCursor(bool busy);
+
+} // namespace platform::internal
+
+namespace platform::internal {
+
+// One line of the headless input script (QZSAVER_SCRIPT): "at FRAME ACTION [ARGS]".
+// ARGS is the rest of the line after the action and one blank (for "type", the text).
+struct ScriptAction {
+    long frame = 0;
+    std::string action;
+    std::string args;
+};
+
+// Every action of the script in file order, loaded once; empty without a script. Lines that
+// are empty or start with "#" are skipped; a malformed line is reported once on standard
+// error and skipped.
+const std::vector<ScriptAction>& scriptActions();
 
 } // namespace platform::internal

@@ -204,3 +204,15 @@ int bitsPerPixel();
 void setReportedColours(int colours);
 
 } // namespace platform
+
+namespace platform {
+
+// ---- PNG files --------------------------------------------------------------------------
+
+// Writes the surface as an 8-bit RGB PNG. False when the file cannot be written.
+bool writePng(const std::string& path, const Surface& surface);
+
+// Reads an 8-bit RGB or RGBA PNG into the surface. False when it cannot be read.
+bool readPng(const std::string& path, Surface& surface);
+
+} // namespace platform

@@ -1,0 +1,60 @@
+// The headless input script.
+#include "platform/internal.h"
+
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform::internal {
+
+namespace {
+
+std::vector<ScriptAction> parseScript(const std::string& text) {
+    std::vector<ScriptAction> actions;
+    size_t start = 0;
+    int lineNumber = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        line = line.substr(first);
+
+        ScriptAction action;
+        char* after = nullptr;
+        if (line.rfind("at ", 0) == 0) action.frame = std::strtol(line.c_str() + 3, &after, 10);
+        if (!after || after == line.c_str() + 3 || *after != ' ') {
+            std::fprintf(stderr, "script: line %d ignored: %s\n", lineNumber, line.c_str());
+            continue;
+        }
+        std::string rest = after + 1;
+        const size_t blank = rest.find(' ');
+        action.action = rest.substr(0, blank);
+        if (blank != std::string::npos) action.args = rest.substr(blank + 1);
+        actions.push_back(action);
+    }
+    return actions;
+}
+
+} // namespace
+
+const std::vector<ScriptAction>& scriptActions() {
+    static const std::vector<ScriptAction> actions = [] {
+        const char* path = std::getenv("QZSAVER_SCRIPT");
+        if (!path || !*path) return std::vector<ScriptAction>{};
+        const auto text = readFile(path);
+        if (!text) {
+            std::fprintf(stderr, "script: cannot read %s\n", path);
+            return std::vector<ScriptAction>{};
+        }
+        return parseScript(*text);
+    }();
+    return actions;
+}
+
+} // namespace platform::internal

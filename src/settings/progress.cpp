@@ -1,0 +1,34 @@
+// The progress window.
+#include "settings/progress.h"
+
+#include "platform/internal.h"
+#include "settings/dialogs.h"
+
+#include <cstdio>
+
+std::vector<std::string> progressLog;
+
+namespace {
+platform::DialogHandle progressWindow = 0;
+}
+
+void openProgressWindow(const std::string& caption) {
+    closeProgressWindow();
+    progressLog.push_back("caption: " + caption);
+    progressWindow = buildDialog(8, caption);
+    platform::showDialog(progressWindow);
+}
+
+void setProgressText(const std::string& text) {
+    progressLog.push_back("text: " + text);
+    if (platform::headless()) {
+        std::fprintf(stderr, "progress: %s\n", platform::internal::oneLine(text).c_str());
+        std::fflush(stderr);
+    }
+    if (progressWindow) platform::setControlText(progressWindow, 101, text);
+}
+
+void closeProgressWindow() {
+    if (progressWindow) platform::destroyDialog(progressWindow);
+    progressWindow = 0;
+}
