@@ -1,6 +1,8 @@
 // Drawing. (Placeholder until the rasterizer lands: only clear and block copy work.)
 #include "platform/gdi.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 
 void createSurface(Surface& surface, int width, int height) {
@@ -30,3 +32,9 @@ FontHandle createFont(const std::string&, int) { return 1; }
 void deleteFont(FontHandle) {}
 void textOut(DeviceContext&, int, int, const std::string&) {}
 void blockCopy(Surface&, int, int, int, int, const Surface&, int, int) {}
+
+namespace platform {
+int colourPlanes() { return 1; }
+int bitsPerPixel() { return 24; }
+void setReportedColours(int) {}
+} // namespace platform

@@ -30,8 +30,4 @@ void closeSaverWindow() {}
 PumpResult pumpOneMessage() { return {}; }
 bool frameLimitReached() { return false; }
 
-int colourPlanes() { return 1; }
-int bitsPerPixel() { return 24; }
-void setReportedColours(int) {}
-
 } // namespace platform
