@@ -13,7 +13,8 @@ struct Subcommand {
 };
 
 const Subcommand subcommands[] = {
-    {"dump", qzlDump, "dump [--size WxH] [--settings FILE] FILE...   scenes as JSON, one line each"},
+    {"dump", qzlDump,
+     "dump [--size WxH] [--settings FILE] FILE...   scenes as JSON, one line each"},
     {"render", qzlRender,
      "render FILE [-o out.png] [--size WxH] [--frame N | --frames A-B] [--settings FILE] "
      "[--colours 256]   frames as PNG"},
@@ -22,7 +23,8 @@ const Subcommand subcommands[] = {
 
 void usage(FILE* out) {
     std::fprintf(out, "usage: qzl SUBCOMMAND [ARGS]\n\nsubcommands:\n");
-    for (const auto& s : subcommands) std::fprintf(out, "  qzl %s\n", s.usage);
+    for (const auto& s : subcommands)
+        std::fprintf(out, "  qzl %s\n", s.usage);
 }
 
 } // namespace

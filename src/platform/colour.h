@@ -10,4 +10,6 @@ struct Rgb {
 
 // The byte a colour component read from text keeps: the low eight bits of the truncated
 // integer (300 gives 44, -1 gives 255).
-inline uint8_t colourByte(long long value) { return static_cast<uint8_t>(value & 0xFF); }
+inline uint8_t colourByte(long long value) {
+    return static_cast<uint8_t>(value & 0xFF);
+}

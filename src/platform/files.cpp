@@ -49,9 +49,8 @@ bool globMatch(const char* pattern, const char* name) {
         if (*pattern == '*') {
             starP = pattern++;
             starN = name;
-        } else if (*pattern == '?' ||
-                   (*pattern && std::tolower((unsigned char)*pattern) ==
-                                    std::tolower((unsigned char)*name))) {
+        } else if (*pattern == '?' || (*pattern && std::tolower((unsigned char)*pattern) ==
+                                                       std::tolower((unsigned char)*name))) {
             ++pattern;
             ++name;
         } else if (starP) {
@@ -61,7 +60,8 @@ bool globMatch(const char* pattern, const char* name) {
             return false;
         }
     }
-    while (*pattern == '*') ++pattern;
+    while (*pattern == '*')
+        ++pattern;
     return *pattern == '\0';
 }
 
@@ -96,7 +96,8 @@ std::string resolvePath(const std::string& path) {
         if (part.empty() || part == "." || part == "..") {
             result += part;
         } else {
-            const std::string dir = result.size() <= 1 ? result : result.substr(0, result.size() - 1);
+            const std::string dir =
+                result.size() <= 1 ? result : result.substr(0, result.size() - 1);
             result += matchEntry(dir, part);
         }
         if (!last) result += '/';
@@ -124,7 +125,8 @@ std::optional<std::string> readFile(const std::string& path) {
     std::string data;
     char buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        data.append(buffer, got);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) return std::nullopt;
@@ -156,7 +158,8 @@ bool writeFileAtomic(const std::string& path, const std::string& data) {
 std::vector<std::string> findFiles(const std::string& pattern) {
     const size_t slash = pattern.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
-    const std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    const std::string namePattern =
+        slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     std::vector<std::string> names;
     DIR* d = opendir(resolvePath(dir).c_str());
     if (!d) return names;
@@ -176,7 +179,8 @@ std::string currentDirectory() {
         buffer.resize(buffer.size() * 2);
     }
     std::string dir = buffer.data();
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
     return dir;
 }
 
@@ -190,7 +194,8 @@ std::string windowsDirectory() {
         const char* home = std::getenv("HOME");
         dir = std::string(home && *home ? home : ".") + "/.config/qzsaver";
     }
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
     makeDirectories(dir);
     return dir;
 }
@@ -210,7 +215,8 @@ bool writeProfileString(const std::string& section, const std::string& key,
     }
     auto body = [](const std::string& line) {
         size_t end = line.size();
-        while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r')) --end;
+        while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r'))
+            --end;
         return line.substr(0, end);
     };
     auto trim = [](std::string s) {
@@ -241,7 +247,8 @@ bool writeProfileString(const std::string& section, const std::string& key,
     } else if (sectionLine >= 0) {
         // After the section's last non-empty line.
         int at = sectionEnd;
-        while (at - 1 > sectionLine && trim(body(lines[at - 1])).empty()) --at;
+        while (at - 1 > sectionLine && trim(body(lines[at - 1])).empty())
+            --at;
         lines.insert(lines.begin() + at, newLine);
     } else {
         if (!lines.empty() && lines.back().back() != '\n') lines.back() += "\r\n";
@@ -249,7 +256,8 @@ bool writeProfileString(const std::string& section, const std::string& key,
         lines.push_back(newLine);
     }
     std::string out;
-    for (const auto& line : lines) out += line;
+    for (const auto& line : lines)
+        out += line;
     return writeFileAtomic(path, out);
 }
 

@@ -108,7 +108,7 @@ void closeSaverWindow();
 // What one pass of the message pump saw.
 struct PumpResult {
     bool keyPress = false; // the message taken was a key-down or character message
-    int buttons = 0;       // buttons down at the most recent mouse message (1 left, 2 right, 4 middle)
+    int buttons = 0; // buttons down at the most recent mouse message (1 left, 2 right, 4 middle)
 };
 
 // Takes at most one pending message, dispatches it, returns at once.

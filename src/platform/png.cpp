@@ -16,7 +16,8 @@ bool writePng(const std::string& path, const Surface& surface) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row(size_t(surface.width) * 3);
     bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png))) ok = false;
+    if (ok && setjmp(png_jmpbuf(png)))
+        ok = false;
     else if (ok) {
         png_init_io(png, file);
         png_set_IHDR(png, info, surface.width, surface.height, 8, PNG_COLOR_TYPE_RGB,
@@ -44,7 +45,8 @@ bool readPng(const std::string& path, Surface& surface) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = png && info;
     std::vector<png_byte> row;
-    if (ok && setjmp(png_jmpbuf(png))) ok = false;
+    if (ok && setjmp(png_jmpbuf(png)))
+        ok = false;
     else if (ok) {
         png_init_io(png, file);
         png_read_info(png, info);

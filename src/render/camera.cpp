@@ -9,7 +9,9 @@
 
 ViewState view;
 
-void resetView() { view = ViewState{}; }
+void resetView() {
+    view = ViewState{};
+}
 
 void setTrigFromDegrees() {
     const double a = radians(view.angleAlpha), b = radians(view.angleBeta),

@@ -17,8 +17,8 @@ struct Display {
     double labelSizeFactor = 0; // set to 1 by display preparation
     int16_t fitWidth = 640, fitHeight = 480;
     bool windowOpen = false;
-    Surface offscreen;       // the off-screen bitmap, client size, created once per scene
-    DeviceContext memoryDC;  // draws into `offscreen`
+    Surface offscreen;      // the off-screen bitmap, client size, created once per scene
+    DeviceContext memoryDC; // draws into `offscreen`
 };
 
 extern Display display;

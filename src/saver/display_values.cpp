@@ -3,4 +3,6 @@
 
 Display display;
 
-void resetDisplay() { display = Display{}; }
+void resetDisplay() {
+    display = Display{};
+}

@@ -3,4 +3,6 @@
 
 Keyframes keyframes;
 
-void resetKeyframes() { keyframes = Keyframes{}; }
+void resetKeyframes() {
+    keyframes = Keyframes{};
+}

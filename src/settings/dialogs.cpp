@@ -25,8 +25,11 @@ DialogSpec progressDialogSpec(const std::string& caption) {
 
 DialogHandle buildDialog(int number, const std::string& caption) {
     switch (number) {
-    case 8: return createDialog(progressDialogSpec(caption));
-    case 4: return createDialog(configDialogSpec());
-    default: return 0;
+    case 8:
+        return createDialog(progressDialogSpec(caption));
+    case 4:
+        return createDialog(configDialogSpec());
+    default:
+        return 0;
     }
 }

@@ -64,7 +64,8 @@ double numberField(const std::vector<std::string>& fields, int number) {
     errno = 0;
     const double value = std::strtod(begin, &end);
     if (end == begin || errno == ERANGE || !std::isfinite(value)) badField(number);
-    while (*end == ' ' || *end == '\t') ++end;
+    while (*end == ' ' || *end == '\t')
+        ++end;
     if (*end != '\0') badField(number);
     return value;
 }
@@ -112,10 +113,11 @@ void loadSettings() {
     if (int(fields.size()) < valueCount) badField(int(fields.size()) + 1);
 
     settings.settingsFlags = uint32_t(wholeField(fields, 1));
-    double* reals[9] = {&view.perspective, &view.nearDepth, &view.angleAlpha,
-                        &view.angleBeta,   &view.angleGamma, &view.shiftX,
-                        &view.viewDistance, &view.shiftZ,   &view.zoom};
-    for (int k = 0; k < 9; ++k) *reals[k] = numberField(fields, 2 + k);
+    double* reals[9] = {&view.perspective,  &view.nearDepth,  &view.angleAlpha,
+                        &view.angleBeta,    &view.angleGamma, &view.shiftX,
+                        &view.viewDistance, &view.shiftZ,     &view.zoom};
+    for (int k = 0; k < 9; ++k)
+        *reals[k] = numberField(fields, 2 + k);
     settings.highlightName = fields[10];
     settings.highlight = colourFields(fields, 12);
     settings.lineColorOnDark = colourFields(fields, 15);
@@ -124,7 +126,8 @@ void loadSettings() {
                      &settings.colorPairDarkB[0],  &settings.colorPairDarkB[1],
                      &settings.colorPairLightA[0], &settings.colorPairLightA[1],
                      &settings.colorPairLightB[0], &settings.colorPairLightB[1]};
-    for (int k = 0; k < 8; ++k) *pairs[k] = colourFields(fields, 21 + 3 * k);
+    for (int k = 0; k < 8; ++k)
+        *pairs[k] = colourFields(fields, 21 + 3 * k);
 }
 
 void saveSettings() {
@@ -134,20 +137,21 @@ void saveSettings() {
         // as written; only the flag word is ours.
         const auto contents = platform::readFile(parameterFileName);
         if (!contents)
-            fatalError("The parameter file " + std::string(parameterFileName) +
-                       " cannot be read.");
+            fatalError("The parameter file " + std::string(parameterFileName) + " cannot be read.");
         std::vector<std::string> fields = splitFields(*contents);
         if (int(fields.size()) < valueCount) badField(int(fields.size()) + 1);
         wholeField(fields, 1);
         fields[0] = std::to_string(settings.settingsFlags);
-        for (int k = 0; k < valueCount; ++k) out += fields[k] + "\r\n";
+        for (int k = 0; k < valueCount; ++k)
+            out += fields[k] + "\r\n";
     } else {
         setDefaultSettings();
         out += std::to_string(settings.settingsFlags) + "\r\n";
-        const double reals[9] = {view.perspective, view.nearDepth,   view.angleAlpha,
-                                 view.angleBeta,   view.angleGamma,  view.shiftX,
+        const double reals[9] = {view.perspective,  view.nearDepth,  view.angleAlpha,
+                                 view.angleBeta,    view.angleGamma, view.shiftX,
                                  view.viewDistance, view.shiftZ,     view.zoom};
-        for (double r : reals) out += formatNumber(r) + "\r\n";
+        for (double r : reals)
+            out += formatNumber(r) + "\r\n";
         out += settings.highlightName + "\r\n";
         for (Rgb c : {settings.highlight, settings.lineColorOnDark, settings.lineColorOnLight})
             out += colourLines(c);
@@ -157,8 +161,7 @@ void saveSettings() {
         out += (scene.pointCount == 0 ? std::string("Kein Objekt") : sceneFilePath) + "\r\n";
     }
     if (!platform::writeFileAtomic(parameterFileName, out))
-        fatalError("The parameter file " + std::string(parameterFileName) +
-                   " cannot be written.");
+        fatalError("The parameter file " + std::string(parameterFileName) + " cannot be written.");
 }
 
 std::string formatNumber(double value) {
@@ -169,7 +172,8 @@ std::string formatNumber(double value) {
     std::string digits(1, buffer[0]);
     digits.append(buffer + 2, 14);
     const int exponent = std::atoi(buffer + 17);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 
     std::string out = value < 0 ? "-" : "";
     if (exponent >= -6 && exponent < 12) {

@@ -36,7 +36,9 @@ struct Settings {
 
 extern Settings settings;
 
-inline bool german() { return (settings.settingsFlags & flagGerman) != 0; }
+inline bool german() {
+    return (settings.settingsFlags & flagGerman) != 0;
+}
 
 // The parameter file's name, opened in the current directory.
 inline constexpr const char* parameterFileName = "3d_ini.dat";

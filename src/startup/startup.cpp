@@ -27,7 +27,9 @@ bool readFirstField(const std::string& contents, std::string& field) {
     return false;
 }
 
-std::string currentDirectoryPath() { return platform::currentDirectory(); }
+std::string currentDirectoryPath() {
+    return platform::currentDirectory();
+}
 
 bool wantsConfiguration(const std::string& commandLine) {
     std::string upper = commandLine;

@@ -1,0 +1,117 @@
+// The settings record and the parameter file.
+#include "settings/settings.h"
+
+#include "render/camera.h"
+#include "scene/model.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The file written for "no file, language switched to English".
+const std::string defaultFileEnglish =
+    "362\r\n100\r\n0\r\n0\r\n0\r\n0\r\n0\r\n350\r\n-1\r\n10\r\n\r\n"
+    "128\r\n0\r\n128\r\n255\r\n255\r\n0\r\n0\r\n0\r\n0\r\n"
+    "64\r\n32\r\n0\r\n0\r\n0\r\n64\r\n64\r\n32\r\n0\r\n0\r\n64\r\n0\r\n"
+    "0\r\n192\r\n192\r\n192\r\n0\r\n0\r\n0\r\n192\r\n0\r\n192\r\n0\r\n0\r\n"
+    "Kein Objekt\r\n";
+
+struct SettingsTest : testing::Test {
+    TempDir dir;
+    ChangeDir cd{dir.path};
+    void SetUp() override {
+        resetView();
+        resetScene();
+        settings = Settings{};
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsTest, WithoutAFileTheDefaultsApplyAndTheFlagsStay) {
+    settings.settingsFlags = 0x12;
+    view.viewDistance = 1, view.zoom = 2, view.shiftZ = 3;
+    loadSettings();
+    EXPECT_EQ(settings.settingsFlags, 0x12u);
+    EXPECT_EQ(view.viewDistance, 350);
+    EXPECT_EQ(view.shiftZ, -1);
+    EXPECT_EQ(view.zoom, 10);
+    EXPECT_EQ(view.perspective, 100);
+    EXPECT_EQ(settings.lineColorOnDark, (Rgb{255, 255, 0}));
+}
+
+TEST_F(SettingsTest, SwitchingToEnglishWithoutAFileWritesTheDefaults) {
+    settings.settingsFlags = 0x17A & ~0x10u;
+    saveSettings();
+    EXPECT_EQ(dir.read("3d_ini.dat"), defaultFileEnglish);
+}
+
+TEST_F(SettingsTest, SavingKeepsEveryValueTheFileHolds) {
+    std::string custom = defaultFileEnglish;
+    custom.replace(0, 3, "378");
+    custom.replace(custom.find("350"), 3, "1234.5");
+    custom.replace(custom.find("Kein Objekt"), 11, "/home/me/house.qzl");
+    dir.write("3d_ini.dat", custom);
+    view.viewDistance = 99; // never loaded in configuration mode
+    settings.settingsFlags = 362;
+    saveSettings();
+    std::string expected = custom;
+    expected.replace(0, 3, "362");
+    EXPECT_EQ(dir.read("3d_ini.dat"), expected);
+}
+
+TEST_F(SettingsTest, ReadsFieldsAcrossLinesAndCommasAndKeepsLowColourBits) {
+    std::string file = "378,100,0,90,180,5\r\n0,700,-2,20\r\n\"Roof\"\r\n300,-1,256\r\n";
+    for (int i = 0; i < 30; ++i)
+        file += std::to_string(i) + (i % 2 ? "\r\n" : ",");
+    file += "last scene\r\n";
+    dir.write("3d_ini.dat", file);
+    loadSettings();
+    EXPECT_EQ(settings.settingsFlags, 378u);
+    EXPECT_EQ(view.angleAlpha, 90);
+    EXPECT_EQ(view.angleBeta, 180);
+    EXPECT_EQ(view.angleGamma, 5);
+    EXPECT_EQ(view.shiftX, 0);
+    EXPECT_EQ(view.viewDistance, 700);
+    EXPECT_EQ(view.shiftZ, -2);
+    EXPECT_EQ(view.zoom, 20);
+    EXPECT_EQ(settings.highlightName, "Roof");
+    EXPECT_EQ(settings.highlight, (Rgb{44, 255, 0}));
+    EXPECT_EQ(settings.lineColorOnDark, (Rgb{0, 1, 2}));
+    EXPECT_EQ(settings.colorPairLightB[1], (Rgb{27, 28, 29}));
+}
+
+TEST_F(SettingsTest, AMalformedFileEndsTheProgramNamingFileAndField) {
+    std::string bad = defaultFileEnglish;
+    bad.replace(bad.find("350"), 3, "far");
+    dir.write("3d_ini.dat", bad);
+    EXPECT_EXIT(loadSettings(), testing::ExitedWithCode(1), "3d_ini.dat.*value 8");
+    dir.write("3d_ini.dat", "378\r\n100\r\n");
+    EXPECT_EXIT(loadSettings(), testing::ExitedWithCode(1), "3d_ini.dat.*value 3");
+}
+
+TEST(FormatNumber, WritesTheParameterFileForm) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {100, "100"},
+        {-1, "-1"},
+        {0.5, "0.5"},
+        {0, "0"},
+        {1234.5, "1234.5"},
+        {0.25, "0.25"},
+        {12.07, "12.07"},
+        {0.000001, "0.000001"},
+        {999999999999, "999999999999"},
+        {1e12, "1.0E+012"},
+        {-2.5e13, "-2.5E+013"},
+        {1.5e-7, "1.5E-007"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {123456789.123456789, "123456789.123457"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
+}

@@ -1,0 +1,106 @@
+// Start-up: mode choice, scene folder from the marker file or the current directory.
+#include "startup/startup.h"
+
+#include "settings/settings.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(ModeChoice, SlashCAnywhereInAnyCaseOpensTheDialog) {
+    const struct {
+        const char* commandLine;
+        bool configuration;
+    } cases[] = {
+        {"/c", true}, {"/C", true},  {"x /c y", true}, {"-s /c", true},    {"/config", true},
+        {"", false},  {"/s", false}, {"/S", false},    {"/p 1234", false}, {"c/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wantsConfiguration(c.commandLine), c.configuration) << c.commandLine;
+}
+
+TEST(FirstField, FollowsTheTextFileFieldRules) {
+    const struct {
+        const char* contents;
+        const char* field;
+    } cases[] = {
+        {"/home/me/3d/,extra\r\n", "/home/me/3d/"},
+        {"\"/home/me/3d/\"\r\n", "/home/me/3d/"},
+        {"\"/a,b/\"\r\nmore", "/a,b/"},
+        {"/home/me/3d\r\n", "/home/me/3d"},
+        {"/x/\n", "/x/"},
+    };
+    for (const auto& c : cases) {
+        std::string field;
+        ASSERT_TRUE(readFirstField(c.contents, field)) << c.contents;
+        EXPECT_EQ(field, c.field);
+    }
+    std::string field;
+    EXPECT_FALSE(readFirstField("", field));
+    EXPECT_FALSE(readFirstField("/no/line/end", field));
+}
+
+namespace {
+
+struct Args {
+    std::vector<std::string> text;
+    std::vector<char*> pointers;
+    explicit Args(std::vector<std::string> t) : text(std::move(t)) {
+        for (auto& a : text)
+            pointers.push_back(a.data());
+        pointers.push_back(nullptr);
+    }
+    int count() const { return int(text.size()); }
+    char** values() { return pointers.data(); }
+};
+
+} // namespace
+
+TEST(StartProgram, TakesTheSceneFolderFromTheMarkerFile) {
+    TempDir windows;
+    ScopedEnv env("QZSAVER_WINDIR", windows.path);
+    windows.write("qz!saver.inf", "/scenes/3D/,extra\r\n");
+    settings.settingsFlags = 0;
+    Args args({"qzsaver", "/s", "x"});
+    testing::internal::CaptureStderr();
+    startProgram(args.count(), args.values());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(startup.sceneFolder, "/scenes/3D/");
+    EXPECT_EQ(startup.commandLine, "/s x");
+    EXPECT_EQ(startup.versionText, "Version 2.0");
+    EXPECT_EQ(startup.windowsDirectory, windows.path + "/");
+    EXPECT_EQ(settings.settingsFlags, 0x17Au);
+}
+
+TEST(StartProgram, WithoutMarkerFileRemindsAndUsesTheCurrentDirectory) {
+    TempDir windows, current;
+    ScopedEnv env("QZSAVER_WINDIR", windows.path);
+    ChangeDir cd(current.path);
+    Args args({"qzsaver"});
+    testing::internal::CaptureStderr();
+    startProgram(args.count(), args.values());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "message: Info: Don't forget to install QZ!-Saver by clicking SETUP.EXE!\n");
+    EXPECT_EQ(startup.sceneFolder, current.path + "/");
+}
+
+TEST(StartProgram, AtTheRootTheFolderHasOneSeparator) {
+    TempDir windows;
+    ScopedEnv env("QZSAVER_WINDIR", windows.path);
+    ChangeDir cd("/");
+    Args args({"qzsaver"});
+    testing::internal::CaptureStderr();
+    startProgram(args.count(), args.values());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(startup.sceneFolder, "/");
+}
+
+TEST(StartProgramDeathTest, AMarkerFileWithoutLineEndEndsTheProgram) {
+    TempDir windows;
+    ScopedEnv env("QZSAVER_WINDIR", windows.path);
+    windows.write("qz!saver.inf", "/scenes");
+    Args args({"qzsaver"});
+    EXPECT_EXIT(startProgram(args.count(), args.values()), testing::ExitedWithCode(1),
+                "message: QZ!Saver: .*qz!saver.inf ends before its first line is complete");
+}
