@@ -83,6 +83,9 @@ FontHandle createFont(const std::string& face, int height);
 inline void selectFont(DeviceContext& dc, FontHandle font) { dc.font = font; }
 inline void selectSystemFont(DeviceContext& dc) { dc.font = 0; }
 void deleteFont(FontHandle font);
+// GetTextExtentPoint: the advance width of TEXT (Latin-1) in FONT and the font's cell height.
+// Both 0 for an empty text.
+void textExtent(FontHandle font, const std::string& text, int& width, int& height);
 // TextOut with the top-left corner of the text cell at (x, y). TEXT is Latin-1. Opaque mode
 // first fills the advance width x cell height box with the background colour. The raster
 // operation does not apply. An empty text draws nothing.

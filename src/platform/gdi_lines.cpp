@@ -1,0 +1,121 @@
+// Width-1 lines: the pixel nearest the ideal path on every step of the major axis, ties to
+// the smaller coordinate, end pixel left out; clipped by step range before the loop.
+#include "platform/gdi_paint.h"
+
+#include <algorithm>
+
+namespace gdi {
+
+namespace {
+
+using Wide = __int128; // 2 k d overflows 64 bits for 32-bit coordinates
+
+// Floor and remainder of NUM / DEN for DEN > 0; the remainder is in 0 .. DEN - 1.
+void floorDivide(Wide num, long long den, long long& quotient, long long& remainder) {
+    Wide q = num / den, r = num % den;
+    if (r < 0) --q, r += den;
+    quotient = (long long)q;
+    remainder = (long long)r;
+}
+
+// The minor-axis offset of step k: the integer nearest to k * d / q (q >= |d|), the smaller
+// one on a tie, i.e. ceil((2 k d - q) / 2q).
+long long minorOffset(long long k, long long d, long long q) {
+    long long f, r;
+    floorDivide(Wide(2) * k * d - q, 2 * q, f, r);
+    return f + (r != 0);
+}
+
+// The first k in lo .. hi where PRED holds (PRED false then true along k); hi + 1 if none.
+template <class Pred> long long firstWhere(long long lo, long long hi, Pred pred) {
+    while (lo <= hi) {
+        const long long mid = lo + (hi - lo) / 2;
+        if (pred(mid)) hi = mid - 1;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+
+// Steps of a line along its major axis A (a0 + k * sa, k = kLo .. kHi), with the minor axis B
+// at b0 + minorOffset(k, d, q). STRIDE_A and STRIDE_B are the pixel-index strides of one unit
+// of A and B. Incremental form of minorOffset: floor part F and remainder R of
+// (2 k d - q) / 2q.
+template <RasterOp rop>
+void runSteps(uint32_t* pixels, long long start, long long strideA, long long strideB,
+              long long kLo, long long kHi, long long d, long long q, uint32_t colour) {
+    const long long den = 2 * q;
+    long long f, r;
+    floorDivide(Wide(2) * kLo * d - q, den, f, r);
+    const long long stepF = floorDiv(2 * d, den), stepR = 2 * d - stepF * den;
+    long long index = start + kLo * strideA;
+    long long minor = f + (r != 0);
+    for (long long k = kLo; k <= kHi; ++k) {
+        paintPixel(pixels[index + minor * strideB], rop, colour);
+        index += strideA;
+        f += stepF;
+        r += stepR;
+        if (r >= den) ++f, r -= den;
+        minor = f + (r != 0);
+    }
+}
+
+} // namespace
+
+void drawLine(Surface& surface, const Paint& paint, long long x0, long long y0, long long x1,
+              long long y1) {
+    const long long dx = x1 - x0, dy = y1 - y0;
+    if ((dx == 0 && dy == 0) || surface.width == 0 || surface.height == 0) return;
+    const bool xMajor = std::llabs(dx) > std::llabs(dy);
+    // Major axis A, minor axis B; limits are the surface extents along each.
+    const long long a0 = xMajor ? x0 : y0, b0 = xMajor ? y0 : x0;
+    const long long da = xMajor ? dx : dy, db = xMajor ? dy : dx;
+    const long long limA = xMajor ? surface.width : surface.height;
+    const long long limB = xMajor ? surface.height : surface.width;
+    const long long q = std::llabs(da), sa = da > 0 ? 1 : -1;
+
+    // Steps whose major coordinate is on the surface.
+    long long kLo = sa > 0 ? -a0 : a0 - (limA - 1);
+    long long kHi = sa > 0 ? limA - 1 - a0 : a0;
+    kLo = std::max(kLo, 0LL);
+    kHi = std::min(kHi, q - 1);
+    if (kLo > kHi) return;
+    // Steps whose minor coordinate is on the surface; the minor coordinate is monotonic in k.
+    auto minorAt = [&](long long k) { return b0 + minorOffset(k, db, q); };
+    if (db >= 0) {
+        kLo = firstWhere(kLo, kHi, [&](long long k) { return minorAt(k) >= 0; });
+        kHi = firstWhere(kLo, kHi, [&](long long k) { return minorAt(k) > limB - 1; }) - 1;
+    } else {
+        kLo = firstWhere(kLo, kHi, [&](long long k) { return minorAt(k) <= limB - 1; });
+        kHi = firstWhere(kLo, kHi, [&](long long k) { return minorAt(k) < 0; }) - 1;
+    }
+    if (kLo > kHi) return;
+
+    const long long w = surface.width;
+    const long long strideA = xMajor ? sa : sa * w, strideB = xMajor ? w : 1;
+    const long long start = xMajor ? b0 * w + a0 : a0 * w + b0;
+    const uint32_t colour = paint.rows[0][0];
+    uint32_t* pixels = surface.pixels.data();
+    switch (paint.rop) {
+    case RasterOp::copy:
+        runSteps<RasterOp::copy>(pixels, start, strideA, strideB, kLo, kHi, db, q, colour);
+        break;
+    case RasterOp::merge:
+        runSteps<RasterOp::merge>(pixels, start, strideA, strideB, kLo, kHi, db, q, colour);
+        break;
+    case RasterOp::mask:
+        runSteps<RasterOp::mask>(pixels, start, strideA, strideB, kLo, kHi, db, q, colour);
+        break;
+    }
+}
+
+} // namespace gdi
+
+void lineTo(DeviceContext& dc, int x, int y) {
+    if (dc.target && dc.penStyle != PenStyle::null) {
+        gdi::Paint paint;
+        gdi::penPaint(dc, paint);
+        gdi::drawLine(*dc.target, paint, dc.currentX, dc.currentY, x, y);
+    }
+    dc.currentX = x;
+    dc.currentY = y;
+}

@@ -1,0 +1,60 @@
+// Surfaces, device-context objects, clear and block copy.
+#include "platform/gdi.h"
+
+#include <algorithm>
+#include <cstring>
+
+void createSurface(Surface& surface, int width, int height) {
+    surface.width = std::max(width, 0);
+    surface.height = std::max(height, 0);
+    surface.pixels.assign(size_t(surface.width) * size_t(surface.height), 0);
+}
+
+void clearSurface(DeviceContext& dc, Rgb colour) {
+    if (!dc.target) return;
+    std::fill_n(dc.target->pixels.data(), dc.target->pixels.size(), packRgb(colour));
+}
+
+void selectPen(DeviceContext& dc, PenStyle style, int width, Rgb colour) {
+    dc.penStyle = style;
+    dc.penWidth = width;
+    dc.penColour = colour;
+}
+
+void selectSolidBrush(DeviceContext& dc, Rgb colour) {
+    dc.brushKind = BrushKind::solid;
+    dc.brushColour = colour;
+}
+
+void selectPatternBrush(DeviceContext& dc, const uint8_t rows[8]) {
+    dc.brushKind = BrushKind::pattern;
+    std::copy(rows, rows + 8, dc.brushPattern);
+}
+
+void selectNullBrush(DeviceContext& dc) { dc.brushKind = BrushKind::null; }
+
+void moveTo(DeviceContext& dc, int x, int y) {
+    dc.currentX = x;
+    dc.currentY = y;
+}
+
+void blockCopy(Surface& dst, int dx, int dy, int width, int height, const Surface& src, int sx,
+               int sy) {
+    // Clip in 64 bits: the destination rectangle to dst, then the matching source rectangle
+    // to src, shrinking both alike.
+    long long x0 = dx, y0 = dy, x1 = (long long)dx + width, y1 = (long long)dy + height;
+    const long long offX = (long long)sx - dx, offY = (long long)sy - dy;
+    x0 = std::max({x0, 0LL, -offX});
+    y0 = std::max({y0, 0LL, -offY});
+    x1 = std::min({x1, (long long)dst.width, (long long)src.width - offX});
+    y1 = std::min({y1, (long long)dst.height, (long long)src.height - offY});
+    if (x0 >= x1 || y0 >= y1) return;
+    const size_t bytes = size_t(x1 - x0) * sizeof(uint32_t);
+    // Rows in an order that is safe when both are the same surface and overlap.
+    const bool upward = &dst == &src && offY < 0;
+    for (long long i = 0; i < y1 - y0; ++i) {
+        const long long y = upward ? y1 - 1 - i : y0 + i;
+        std::memmove(&dst.pixels[size_t(y) * dst.width + size_t(x0)],
+                     &src.pixels[size_t(y + offY) * src.width + size_t(x0 + offX)], bytes);
+    }
+}
