@@ -11,8 +11,10 @@
 int qzlGdi(int argc, char** argv) {
     std::string script, out;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "-o") && i + 1 < argc) out = argv[++i];
-        else if (script.empty() && argv[i][0] != '-') script = argv[i];
+        if (!std::strcmp(argv[i], "-o") && i + 1 < argc)
+            out = argv[++i];
+        else if (script.empty() && argv[i][0] != '-')
+            script = argv[i];
         else {
             std::fprintf(stderr, "qzl gdi: unexpected argument '%s'\n", argv[i]);
             return 2;

@@ -23,7 +23,9 @@ struct Surface {
 // Resizes the surface to W x H and makes it black. Sizes below 0 count as 0.
 void createSurface(Surface& surface, int width, int height);
 
-inline uint32_t packRgb(Rgb c) { return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
+inline uint32_t packRgb(Rgb c) {
+    return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+}
 inline Rgb unpackRgb(uint32_t p) {
     return Rgb{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
 }
@@ -57,10 +59,18 @@ struct DeviceContext {
 // raster operation; changes no state.
 void clearSurface(DeviceContext& dc, Rgb colour);
 
-inline void setRop2(DeviceContext& dc, RasterOp rop) { dc.rop = rop; }
-inline void setBkMode(DeviceContext& dc, BkMode mode) { dc.bkMode = mode; }
-inline void setTextColor(DeviceContext& dc, Rgb c) { dc.textColour = c; }
-inline void setBkColor(DeviceContext& dc, Rgb c) { dc.bkColour = c; }
+inline void setRop2(DeviceContext& dc, RasterOp rop) {
+    dc.rop = rop;
+}
+inline void setBkMode(DeviceContext& dc, BkMode mode) {
+    dc.bkMode = mode;
+}
+inline void setTextColor(DeviceContext& dc, Rgb c) {
+    dc.textColour = c;
+}
+inline void setBkColor(DeviceContext& dc, Rgb c) {
+    dc.bkColour = c;
+}
 // CreatePen + select. Width 0 draws like width 1; only width 0 and 1 are supported.
 void selectPen(DeviceContext& dc, PenStyle style, int width, Rgb colour);
 void selectSolidBrush(DeviceContext& dc, Rgb colour);
@@ -80,8 +90,12 @@ void ellipse(DeviceContext& dc, int left, int top, int right, int bottom);
 // a missing face falls back on any sans face with one warning on standard error). HEIGHT is
 // the character cell height in pixels (lfHeight > 0). Returns 0 when nothing can be loaded.
 FontHandle createFont(const std::string& face, int height);
-inline void selectFont(DeviceContext& dc, FontHandle font) { dc.font = font; }
-inline void selectSystemFont(DeviceContext& dc) { dc.font = 0; }
+inline void selectFont(DeviceContext& dc, FontHandle font) {
+    dc.font = font;
+}
+inline void selectSystemFont(DeviceContext& dc) {
+    dc.font = 0;
+}
 void deleteFont(FontHandle font);
 // GetTextExtentPoint: the advance width of TEXT (Latin-1) in FONT and the font's cell height.
 // Both 0 for an empty text.

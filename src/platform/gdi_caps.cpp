@@ -17,10 +17,16 @@ bool paletteDisplay() {
 
 } // namespace
 
-int colourPlanes() { return 1; }
+int colourPlanes() {
+    return 1;
+}
 
-int bitsPerPixel() { return paletteDisplay() ? 8 : 24; }
+int bitsPerPixel() {
+    return paletteDisplay() ? 8 : 24;
+}
 
-void setReportedColours(int colours) { reportedColours = colours <= 0 ? 1L << 24 : colours; }
+void setReportedColours(int colours) {
+    reportedColours = colours <= 0 ? 1L << 24 : colours;
+}
 
 } // namespace platform

@@ -85,7 +85,8 @@ void thinEllipse(DeviceContext& dc, long long left, long long top, long long w, 
         pw = w - 1, ph = h - 1;
     }
     const long long y0 = std::max(top, 0LL), y1 = std::min(top + ph, (long long)surface.height);
-    for (long long y = y0; y < y1; ++y) paintClippedSpan(surface, paint, y, left, left + pw);
+    for (long long y = y0; y < y1; ++y)
+        paintClippedSpan(surface, paint, y, left, left + pw);
 }
 
 } // namespace
@@ -116,6 +117,7 @@ void ellipse(DeviceContext& dc, int left, int top, int right, int bottom) {
     }
     if (pen) {
         gdi::penPaint(dc, paint);
-        for (long long i = i0; i < i1; ++i) gdi::paintBoundaryRow(surface, paint, l, r, t, h, i);
+        for (long long i = i0; i < i1; ++i)
+            gdi::paintBoundaryRow(surface, paint, l, r, t, h, i);
     }
 }

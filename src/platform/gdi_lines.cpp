@@ -30,8 +30,10 @@ long long minorOffset(long long k, long long d, long long q) {
 template <class Pred> long long firstWhere(long long lo, long long hi, Pred pred) {
     while (lo <= hi) {
         const long long mid = lo + (hi - lo) / 2;
-        if (pred(mid)) hi = mid - 1;
-        else lo = mid + 1;
+        if (pred(mid))
+            hi = mid - 1;
+        else
+            lo = mid + 1;
     }
     return lo;
 }

@@ -30,36 +30,45 @@ namespace {
 // Each routine stores N pixels at DST from SRC, where SRC[0..7] are the colours of the
 // first eight pixels (the pattern at the span's phase; solid routines read SRC[0] only).
 
-void copySolid(uint32_t* dst, int n, const uint32_t* src) { std::fill_n(dst, n, src[0]); }
+void copySolid(uint32_t* dst, int n, const uint32_t* src) {
+    std::fill_n(dst, n, src[0]);
+}
 
 void mergeSolid(uint32_t* dst, int n, const uint32_t* src) {
     const uint32_t c = src[0];
-    for (int i = 0; i < n; ++i) dst[i] |= c;
+    for (int i = 0; i < n; ++i)
+        dst[i] |= c;
 }
 
 void maskSolid(uint32_t* dst, int n, const uint32_t* src) {
     const uint32_t c = src[0];
-    for (int i = 0; i < n; ++i) dst[i] &= c;
+    for (int i = 0; i < n; ++i)
+        dst[i] &= c;
 }
 
 void copyPattern(uint32_t* dst, int n, const uint32_t* src) {
     int i = 0;
-    for (; i + 8 <= n; i += 8) std::memcpy(dst + i, src, 8 * sizeof(uint32_t));
+    for (; i + 8 <= n; i += 8)
+        std::memcpy(dst + i, src, 8 * sizeof(uint32_t));
     std::memcpy(dst + i, src, size_t(n - i) * sizeof(uint32_t));
 }
 
 void mergePattern(uint32_t* dst, int n, const uint32_t* src) {
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        for (int j = 0; j < 8; ++j) dst[i + j] |= src[j];
-    for (int j = 0; i + j < n; ++j) dst[i + j] |= src[j];
+        for (int j = 0; j < 8; ++j)
+            dst[i + j] |= src[j];
+    for (int j = 0; i + j < n; ++j)
+        dst[i + j] |= src[j];
 }
 
 void maskPattern(uint32_t* dst, int n, const uint32_t* src) {
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        for (int j = 0; j < 8; ++j) dst[i + j] &= src[j];
-    for (int j = 0; i + j < n; ++j) dst[i + j] &= src[j];
+        for (int j = 0; j < 8; ++j)
+            dst[i + j] &= src[j];
+    for (int j = 0; i + j < n; ++j)
+        dst[i + j] &= src[j];
 }
 
 using SpanRoutine = void (*)(uint32_t*, int, const uint32_t*);

@@ -38,9 +38,15 @@ void paintClippedSpan(Surface& surface, const Paint& paint, long long y, long lo
 // One pixel with the raster operation; the caller has clipped.
 inline void paintPixel(uint32_t& pixel, RasterOp rop, uint32_t colour) {
     switch (rop) {
-    case RasterOp::copy: pixel = colour; break;
-    case RasterOp::merge: pixel |= colour; break;
-    case RasterOp::mask: pixel &= colour; break;
+    case RasterOp::copy:
+        pixel = colour;
+        break;
+    case RasterOp::merge:
+        pixel |= colour;
+        break;
+    case RasterOp::mask:
+        pixel &= colour;
+        break;
     }
 }
 
@@ -54,6 +60,8 @@ inline long long floorDiv(long long a, long long b) {
     long long q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
-inline long long ceilDiv(long long a, long long b) { return -floorDiv(-a, b); }
+inline long long ceilDiv(long long a, long long b) {
+    return -floorDiv(-a, b);
+}
 
 } // namespace gdi

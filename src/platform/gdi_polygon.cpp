@@ -49,8 +49,7 @@ void collectEdges(const int16_t* xs, const int16_t* ys, int count, int& yMin, in
         yMin = std::min(yMin, ya);
         yMax = std::max(yMax, yb);
     }
-    std::sort(edges.begin(), edges.end(),
-              [](const Edge& a, const Edge& b) { return a.yt < b.yt; });
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.yt < b.yt; });
 }
 
 // Pixel x of row y is inside when an odd number of active edges cross at or left of x, that

@@ -28,10 +28,12 @@ Line splitLine(const std::string& text) {
     Line line{{}, {}, text};
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
         if (i == text.size()) break;
         const size_t start = i;
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+            ++i;
         line.tokens.push_back(text.substr(start, i - start));
         line.ends.push_back(i);
     }
@@ -72,8 +74,8 @@ void fillBox(Surface& surface, long long x, long long y, long long width, long l
              uint32_t colour) {
     for (long long row = std::max(y, 0LL); row < std::min(y + height, (long long)surface.height);
          ++row)
-        for (long long col = std::max(x, 0LL);
-             col < std::min(x + width, (long long)surface.width); ++col)
+        for (long long col = std::max(x, 0LL); col < std::min(x + width, (long long)surface.width);
+             ++col)
             surface.pixels[size_t(row) * surface.width + size_t(col)] = colour;
 }
 
@@ -124,7 +126,8 @@ void runPenOrBrush(DeviceContext& dc, const Line& line) {
     } else if (cmd == "brush" && kind == "pattern") {
         expectCount(line, 10);
         uint8_t rows[8];
-        for (int i = 0; i < 8; ++i) rows[i] = hexByte(line, 2 + i);
+        for (int i = 0; i < 8; ++i)
+            rows[i] = hexByte(line, 2 + i);
         selectPatternBrush(dc, rows);
     } else if (cmd == "brush" && kind == "null") {
         expectCount(line, 2);
@@ -134,8 +137,8 @@ void runPenOrBrush(DeviceContext& dc, const Line& line) {
     }
 }
 
-void runCommand(DeviceContext& dc, Surface& surface, const Line& line,
-                const ScriptOptions& options, ScriptResult& result) {
+void runCommand(DeviceContext& dc, Surface& surface, const Line& line, const ScriptOptions& options,
+                ScriptResult& result) {
     const std::string& cmd = line.tokens[0];
     const auto coord = [&](size_t i) { return int(number(line, i, INT32_MIN, INT32_MAX)); };
     if (cmd == "size") {
@@ -147,21 +150,30 @@ void runCommand(DeviceContext& dc, Surface& surface, const Line& line,
         return;
     }
     if (!dc.target) throw ScriptError{"drawing before size"};
-    if (cmd == "clear") expectCount(line, 4), clearSurface(dc, colourAt(line, 1));
-    else if (cmd == "textcolor") expectCount(line, 4), setTextColor(dc, colourAt(line, 1));
-    else if (cmd == "bkcolor") expectCount(line, 4), setBkColor(dc, colourAt(line, 1));
-    else if (cmd == "pen" || cmd == "brush") runPenOrBrush(dc, line);
-    else if (cmd == "polygon") runPolygon(dc, line);
-    else if (cmd == "moveto") expectCount(line, 3), moveTo(dc, coord(1), coord(2));
-    else if (cmd == "lineto") expectCount(line, 3), lineTo(dc, coord(1), coord(2));
+    if (cmd == "clear")
+        expectCount(line, 4), clearSurface(dc, colourAt(line, 1));
+    else if (cmd == "textcolor")
+        expectCount(line, 4), setTextColor(dc, colourAt(line, 1));
+    else if (cmd == "bkcolor")
+        expectCount(line, 4), setBkColor(dc, colourAt(line, 1));
+    else if (cmd == "pen" || cmd == "brush")
+        runPenOrBrush(dc, line);
+    else if (cmd == "polygon")
+        runPolygon(dc, line);
+    else if (cmd == "moveto")
+        expectCount(line, 3), moveTo(dc, coord(1), coord(2));
+    else if (cmd == "lineto")
+        expectCount(line, 3), lineTo(dc, coord(1), coord(2));
     else if (cmd == "ellipse")
         expectCount(line, 5), ellipse(dc, coord(1), coord(2), coord(3), coord(4));
-    else if (cmd == "text") runText(dc, line, options, result);
+    else if (cmd == "text")
+        runText(dc, line, options, result);
     else if (cmd == "rop" && line.tokens.size() == 2) {
         const std::string& op = line.tokens[1];
         if (op != "copy" && op != "merge" && op != "mask") throw ScriptError{"unknown rop"};
-        setRop2(dc, op == "copy" ? RasterOp::copy : op == "merge" ? RasterOp::merge
-                                                                   : RasterOp::mask);
+        setRop2(dc, op == "copy"    ? RasterOp::copy
+                    : op == "merge" ? RasterOp::merge
+                                    : RasterOp::mask);
     } else if (cmd == "bkmode" && line.tokens.size() == 2) {
         const std::string& mode = line.tokens[1];
         if (mode != "opaque" && mode != "transparent") throw ScriptError{"unknown bkmode"};
@@ -202,8 +214,8 @@ ScriptResult runDrawingScript(const std::string& script, Surface& surface,
 }
 
 bool writePpm(const std::string& path, const Surface& surface) {
-    std::string data = "P6\n" + std::to_string(surface.width) + " " +
-                       std::to_string(surface.height) + "\n255\n";
+    std::string data =
+        "P6\n" + std::to_string(surface.width) + " " + std::to_string(surface.height) + "\n255\n";
     data.reserve(data.size() + surface.pixels.size() * 3);
     for (uint32_t p : surface.pixels) {
         data += char(p >> 16);
@@ -220,8 +232,10 @@ bool readPpm(const std::string& path, Surface& surface) {
     // blank before the pixels.
     size_t pos = 0;
     auto field = [&](long long& value) {
-        while (pos < data->size() && std::isspace((unsigned char)(*data)[pos])) ++pos;
-        const auto [end, ec] = std::from_chars(data->data() + pos, data->data() + data->size(), value);
+        while (pos < data->size() && std::isspace((unsigned char)(*data)[pos]))
+            ++pos;
+        const auto [end, ec] =
+            std::from_chars(data->data() + pos, data->data() + data->size(), value);
         if (ec != std::errc()) return false;
         pos = size_t(end - data->data());
         return true;
@@ -233,7 +247,8 @@ bool readPpm(const std::string& path, Surface& surface) {
     if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX) return false;
     if (pos >= data->size()) return false;
     ++pos;
-    if ((unsigned long long)(data->size() - pos) / 3 / std::max(width, 1LL) < (unsigned long long)height)
+    if ((unsigned long long)(data->size() - pos) / 3 / std::max(width, 1LL) <
+        (unsigned long long)height)
         return false;
     createSurface(surface, int(width), int(height));
     const unsigned char* src = reinterpret_cast<const unsigned char*>(data->data()) + pos;

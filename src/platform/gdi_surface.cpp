@@ -31,7 +31,9 @@ void selectPatternBrush(DeviceContext& dc, const uint8_t rows[8]) {
     std::copy(rows, rows + 8, dc.brushPattern);
 }
 
-void selectNullBrush(DeviceContext& dc) { dc.brushKind = BrushKind::null; }
+void selectNullBrush(DeviceContext& dc) {
+    dc.brushKind = BrushKind::null;
+}
 
 void moveTo(DeviceContext& dc, int x, int y) {
     dc.currentX = x;
