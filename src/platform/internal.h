@@ -38,3 +38,42 @@ struct ScriptAction {
 const std::vector<ScriptAction>& scriptActions();
 
 } // namespace platform::internal
+
+#include "platform/platform.h"
+
+namespace platform::internal {
+
+// The dialog services of one backend. dialog.cpp routes every dialog call of platform.h to
+// the backend that serves this run.
+struct DialogBackend {
+    DialogHandle (*create)(const DialogSpec& spec);
+    void (*show)(DialogHandle dialog);
+    void (*setText)(DialogHandle dialog, int id, const std::string& text);
+    std::string (*text)(DialogHandle dialog, int id);
+    void (*setChecked)(DialogHandle dialog, int id, bool checked);
+    bool (*checked)(DialogHandle dialog, int id);
+    void (*focus)(DialogHandle dialog, int id);
+    void (*destroy)(DialogHandle dialog);
+    DialogEvent (*poll)(DialogHandle dialog);
+};
+
+extern const DialogBackend headlessDialogBackend; // headless_dialog.cpp
+extern const DialogBackend desktopDialogBackend;  // desktop_dialog.cpp
+
+// The ids of the automatic radio buttons that share a group with control ID, ID included:
+// a group starts at a control with styleGroup (or the first control) and runs up to the next
+// control with styleGroup. Checking one of them unchecks the others.
+std::vector<int> radioGroup(const DialogSpec& spec, int id);
+
+// The dialog metrics this platform reports for its default dialog font: base units of 8 by
+// 16 pixels (so one dialog unit is 2 by 2 pixels), a caption bar of 20 pixels and a frame of
+// 2 pixels on each side. A dialog's client area is its outer rectangle less caption and frame.
+inline constexpr int dialogBaseWidth = 8;
+inline constexpr int dialogBaseHeight = 16;
+inline constexpr int captionHeight = 20;
+inline constexpr int frameWidth = 2;
+
+// TEXT cut after COUNT characters (UTF-8 sequences count as one character).
+std::string firstCharacters(const std::string& text, size_t count);
+
+} // namespace platform::internal

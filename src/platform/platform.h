@@ -138,6 +138,7 @@ enum ControlStyle : uint32_t {
     styleAutoRadio = 1u << 9,     // button
     styleGroup = 1u << 10,        // starts a group
     styleTabStop = 1u << 11,
+    styleAutoHScroll = 1u << 12,  // edit: scrolls sideways instead of stopping at the border
 };
 
 // Window styles of a dialog.
@@ -145,6 +146,7 @@ enum DialogStyle : uint32_t {
     dialogCaption = 1u << 0,
     dialogSystemMenu = 1u << 1,
     dialogModalFrame = 1u << 2,
+    dialogModal = 1u << 3, // while it is shown, the program's other windows take no input
 };
 
 struct ControlSpec {
@@ -153,6 +155,7 @@ struct ControlSpec {
     std::string text;
     uint32_t style = 0;
     int x = 0, y = 0, width = 0, height = 0;
+    int maxLength = 0; // edit: at most this many characters may be typed (0: no limit)
 };
 
 struct DialogSpec {
@@ -167,9 +170,11 @@ struct DialogSpec {
 
 using DialogHandle = int; // 0 is no dialog
 
-// Creates the dialog hidden. Headless with QZSAVER_DUMP_DIALOG=1: writes
-// "dialog: NUMBER CAPTION X Y W H" and one "control: ID CLASS X Y W H CHECKED TEXT" line per
-// control to standard error.
+// Creates the dialog hidden; the rectangle of the spec is the outer one, caption bar and frame
+// included. Headless with QZSAVER_DUMP_DIALOG=1: writes "dialog: NUMBER CAPTION X Y W H" and
+// one "control: ID CLASS X Y W H CHECKED TEXT" line per control (CLASS static, edit or
+// button; CHECKED 0 or 1; CR LF in TEXT as \n) to standard error, and writes a control's line
+// again whenever its text or check state changes, so the last line of an id is its state.
 DialogHandle createDialog(const DialogSpec& spec);
 void showDialog(DialogHandle dialog);
 void setControlText(DialogHandle dialog, int id, const std::string& text);
@@ -181,7 +186,14 @@ void destroyDialog(DialogHandle dialog);
 
 // One pass of a dialog event loop: takes at most one pending message and dispatches it.
 // Returns the id of the control whose notification it was (a button pressed), or 0.
-// `closed` is set when the dialog was closed by its system menu.
+// `closed` is set when the dialog was closed by its system menu (or its window's close box);
+// automatic radio buttons are already checked when their notification arrives. Desktop: when
+// nothing is pending it waits up to 20 ms for a message, so an idle loop does not spin.
+// Headless: each pass takes the next line of the input script (QZSAVER_SCRIPT), whatever
+// its frame number: "click ID" presses a button, "type TEXT" inserts TEXT at the end of the
+// focused edit field, "clear" empties it, "enter" presses the focused push button or else the
+// default button, "close" closes the dialog. Once the script is used up (or without one)
+// every pass reports `closed`, so a headless dialog loop always ends.
 struct DialogEvent {
     int controlId = 0;
     bool closed = false;
@@ -189,8 +201,10 @@ struct DialogEvent {
 DialogEvent pollDialog(DialogHandle dialog);
 
 // The text input box: a centred pop-up with CAPTION, the PROMPT, one edit field holding
-// INITIAL and an "&Ok" default button. Returns the field's text (at most 249 characters)
-// when the button or Enter is pressed, an empty text when the box is closed.
+// INITIAL (caret at its end, keyboard focus) and an "&Ok" default button; it runs its own
+// dialog loop (pollDialog). Returns the field's text (at most 249 characters) when the button
+// or Enter is pressed, an empty text when the box is closed. Headless it is dumped as dialog
+// 0 (prompt 100, edit 101, button 1).
 std::string inputBox(const std::string& caption, const std::string& prompt,
                      const std::string& initial);
 

@@ -1,0 +1,290 @@
+// Configuration mode end to end: qzsaver /c run headless with an input script, its dialogs
+// read back from the dump on standard error, its files from the disk.
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+struct DumpedControl {
+    std::string kind;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool checked = false;
+    std::string text; // \n for each CR LF
+};
+
+struct DumpedDialog {
+    int number = 0;
+    std::string caption;
+    int x = 0, y = 0, w = 0, h = 0;
+    std::map<int, DumpedControl> controls; // the last state written for each id
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::string errors;                // standard error, dump lines included
+    std::vector<DumpedDialog> dialogs; // in the order they were built
+};
+
+// "dialog: NUMBER CAPTION X Y W H": the caption may hold blanks, the numbers end the line.
+DumpedDialog parseDialog(const std::string& rest) {
+    DumpedDialog d;
+    std::istringstream head(rest);
+    head >> d.number;
+    std::vector<std::string> words;
+    for (std::string word; head >> word;)
+        words.push_back(word);
+    const size_t n = words.size();
+    d.x = std::stoi(words[n - 4]), d.y = std::stoi(words[n - 3]);
+    d.w = std::stoi(words[n - 2]), d.h = std::stoi(words[n - 1]);
+    for (size_t i = 0; i + 4 < n; ++i)
+        d.caption += (i ? " " : "") + words[i];
+    return d;
+}
+
+void parseDump(RunResult& run) {
+    std::istringstream in(run.errors);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("dialog: ", 0) == 0) run.dialogs.push_back(parseDialog(line.substr(8)));
+        if (line.rfind("control: ", 0) != 0 || run.dialogs.empty()) continue;
+        std::istringstream fields(line.substr(9));
+        int id, checked;
+        DumpedControl c;
+        fields >> id >> c.kind >> c.x >> c.y >> c.w >> c.h >> checked;
+        c.checked = checked != 0;
+        std::getline(fields, c.text);
+        if (!c.text.empty()) c.text.erase(0, 1); // the blank before the text
+        run.dialogs.back().controls[id] = c;
+    }
+}
+
+// A scratch world for one run: the current directory (parameter file) and the Windows
+// directory win/ (win.ini, marker file) inside one temporary folder.
+struct ConfigMode : ::testing::Test {
+    TempDir dir;
+    std::string windows() const { return dir.path + "/win"; }
+    bool exists(const std::string& name) const {
+        return std::filesystem::exists(dir.path + "/" + name);
+    }
+
+    RunResult run(const std::string& script) {
+        std::filesystem::create_directories(windows());
+        dir.write("script.txt", script);
+        const std::string command = "cd " + dir.path +
+                                    " && QZSAVER_DISPLAY=headless QZSAVER_WINDIR=" + windows() +
+                                    " QZSAVER_SCRIPT=script.txt QZSAVER_DUMP_DIALOG=1 " +
+                                    QZ_BINARY_DIR + "/qzsaver /c 2> errors.txt";
+        const int status = std::system(command.c_str());
+        RunResult result;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.errors = dir.read("errors.txt");
+        parseDump(result);
+        return result;
+    }
+};
+
+// The parameter file that a switch to English writes when there was none.
+const std::string defaultFileInEnglish =
+    "362\r\n100\r\n0\r\n0\r\n0\r\n0\r\n0\r\n350\r\n-1\r\n10\r\n\r\n"
+    "128\r\n0\r\n128\r\n255\r\n255\r\n0\r\n0\r\n0\r\n0\r\n"
+    "64\r\n32\r\n0\r\n0\r\n0\r\n64\r\n64\r\n32\r\n0\r\n0\r\n64\r\n0\r\n"
+    "0\r\n192\r\n192\r\n192\r\n0\r\n0\r\n0\r\n192\r\n0\r\n192\r\n0\r\n0\r\n"
+    "Kein Objekt\r\n";
+
+const char* germanPrompt = "QZL-Pfad ändern (z.B. \"C:\\3d_saver\\\"):";
+const char* englishPrompt = "Enter QZL-path (i.e. \"C:\\3d_saver\\\"):";
+
+} // namespace
+
+TEST_F(ConfigMode, OpensInGermanAndSwitchesToEnglishWritingTheDefaults) {
+    const RunResult r = run("at 0 click 113\nat 0 click 109\n");
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    ASSERT_EQ(r.dialogs.size(), 2u) << r.errors;
+
+    const DumpedDialog& first = r.dialogs[0];
+    EXPECT_EQ(first.number, 4);
+    EXPECT_EQ(first.caption, "Qorvel Bildschirmschoner");
+    EXPECT_EQ(first.controls.at(110).text, "&Pfad eingeben");
+    EXPECT_NE(first.controls.at(107).text.find("1. Bedienung\\n"), std::string::npos);
+
+    const DumpedDialog& second = r.dialogs[1];
+    EXPECT_EQ(second.caption, "Qorvel Screensaver");
+    EXPECT_EQ(second.controls.at(109).text, "&Exit");
+    EXPECT_TRUE(second.controls.at(113).checked);
+    EXPECT_FALSE(second.controls.at(114).checked);
+    EXPECT_EQ(second.controls.at(107).text.rfind("1. Quick reference\\n", 0), 0u);
+
+    EXPECT_EQ(dir.read("3d_ini.dat"), defaultFileInEnglish);
+    EXPECT_FALSE(exists("win/win.ini"));
+    EXPECT_FALSE(exists("win/qz!saver.inf"));
+}
+
+TEST_F(ConfigMode, EveryLanguageClickSavesAndRebuilds) {
+    struct Case {
+        const char* script;
+        const char* flagsLine; // first line of the parameter file
+        const char* caption;   // of the last dialog built
+        int checkedId, uncheckedId;
+    };
+    const Case cases[] = {
+        {"at 0 click 114\n", "378\r\n", "Qorvel Bildschirmschoner", 114, 113},
+        {"at 0 click 113\nat 0 click 113\n", "362\r\n", "Qorvel Screensaver", 113, 114},
+        {"at 0 click 113\nat 0 click 114\n", "378\r\n", "Qorvel Bildschirmschoner", 114, 113},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::filesystem::remove(dir.path + "/3d_ini.dat");
+        const RunResult r = run(c.script);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        // One dialog at start and one more for every click.
+        const size_t clicks = std::count(c.script, c.script + strlen(c.script), '\n');
+        ASSERT_EQ(r.dialogs.size(), 1 + clicks) << r.errors;
+        const DumpedDialog& last = r.dialogs.back();
+        EXPECT_EQ(last.caption, c.caption);
+        EXPECT_TRUE(last.controls.at(c.checkedId).checked);
+        EXPECT_FALSE(last.controls.at(c.uncheckedId).checked);
+        EXPECT_EQ(dir.read("3d_ini.dat").rfind(c.flagsLine, 0), 0u);
+    }
+}
+
+TEST_F(ConfigMode, SwitchKeepsEveryOtherValueOfTheParameterFile) {
+    // Flags 0x37A (bit 9 set), a view, a highlight name and a scene path of the modeller.
+    std::string values = "890\r\n250\r\n-3.5\r\n10\r\n20\r\n30\r\n0.25\r\n1200\r\n-7\r\n2.5\r\n"
+                         "Tower\r\n";
+    for (int k = 0; k < 33; ++k)
+        values += std::to_string(k * 7) + "\r\n";
+    const std::string tail = values.substr(values.find("\r\n") + 2) + "C:\\QORVEL\\HOUSE.QZL\r\n";
+    dir.write("3d_ini.dat", "890\r\n" + tail);
+
+    const RunResult r = run("at 0 click 113\n");
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(dir.read("3d_ini.dat"), "874\r\n" + tail); // only bit 4 changed
+}
+
+TEST_F(ConfigMode, PathEntryWritesWinIniAndTheMarkerFile) {
+    struct Case {
+        const char* script;
+        const char* marker; // nullptr: neither file is written
+    };
+    const std::string longName(300, 'x');
+    const std::string limited = "/" + longName.substr(0, 248);
+    const Case cases[] = {
+        {"at 0 click 110\nat 0 clear\nat 0 type /srv/3d/\nat 0 enter\n", "/srv/3d/"},
+        {"at 0 click 110\nat 0 clear\nat 0 type /srv/3d/\nat 0 click 1\n", "/srv/3d/"},
+        // The caret starts at the end of the folder shown; nothing is added to the answer.
+        {"at 0 click 110\nat 0 type more\nat 0 enter\n", "/start/more"},
+        {"at 0 click 110\nat 0 clear\nat 0 type /srv/3d\nat 0 enter\n", "/srv/3d"},
+        {"at 0 click 110\nat 0 close\n", nullptr},
+        {"at 0 click 110\n", nullptr}, // the script ends with the box open: it is closed
+    };
+    const std::string longScript =
+        "at 0 click 110\nat 0 clear\nat 0 type /" + longName + "\nat 0 enter\n";
+    std::vector<std::pair<std::string, const char*>> all;
+    for (const Case& c : cases)
+        all.push_back({c.script, c.marker});
+    all.push_back({longScript, limited.c_str()}); // at most 249 characters
+
+    for (const auto& [script, marker] : all) {
+        SCOPED_TRACE(script);
+        dir.write("win/qz!saver.inf", "/start/\r\n");
+        dir.write("win/win.ini", "[Desktop]\r\nWallpaper=none\r\n");
+        const RunResult r = run(script);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        if (!marker) {
+            EXPECT_EQ(dir.read("win/qz!saver.inf"), "/start/\r\n");
+            EXPECT_EQ(dir.read("win/win.ini"), "[Desktop]\r\nWallpaper=none\r\n");
+            continue;
+        }
+        EXPECT_EQ(dir.read("win/qz!saver.inf"), std::string(marker) + "\r\n");
+        EXPECT_EQ(dir.read("win/win.ini"), "[Desktop]\r\nWallpaper=none\r\n[Qorvel-Show]\r\n"
+                                           "DEMOSTRING=" +
+                                               std::string(marker) + "\r\n");
+    }
+}
+
+TEST_F(ConfigMode, InputBoxSpeaksTheDialogsLanguage) {
+    dir.write("win/qz!saver.inf", "/start/\r\n");
+    const RunResult r = run("at 0 click 110\nat 0 enter\nat 0 click 113\nat 0 click 110\n");
+    ASSERT_EQ(r.dialogs.size(), 4u) << r.errors;
+    const struct {
+        const DumpedDialog& box;
+        const char* caption;
+        const char* prompt;
+    } boxes[] = {{r.dialogs[1], "Qorvel Bildschirmschoner", germanPrompt},
+                 {r.dialogs[3], "Qorvel-Show Screensaver", englishPrompt}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.caption);
+        EXPECT_EQ(b.box.number, 0);
+        EXPECT_EQ(b.box.caption, b.caption);
+        // 160 x 72 dialog units of 2 x 2 pixels, plus frame and caption, centred on 640 x 480.
+        EXPECT_EQ(b.box.w, 324);
+        EXPECT_EQ(b.box.h, 168);
+        EXPECT_EQ(b.box.x, 158);
+        EXPECT_EQ(b.box.y, 156);
+        EXPECT_EQ(b.box.controls.at(100).text, b.prompt);
+        const DumpedControl& field = b.box.controls.at(101);
+        EXPECT_EQ(field.kind, "edit");
+        EXPECT_EQ(field.text, "/start/");
+        EXPECT_EQ(std::vector<int>({field.x, field.y, field.w, field.h}),
+                  std::vector<int>({8, 72, 304, 24}));
+        const DumpedControl& ok = b.box.controls.at(1);
+        EXPECT_EQ(ok.text, "&Ok");
+        EXPECT_EQ(std::vector<int>({ok.x, ok.y, ok.w, ok.h}), std::vector<int>({120, 104, 80, 28}));
+    }
+}
+
+TEST_F(ConfigMode, EmptyAnswerWritesNothingButEmptiesTheFolderShown) {
+    dir.write("win/qz!saver.inf", "/start/\r\n");
+    const RunResult r =
+        run("at 0 click 110\nat 0 clear\nat 0 enter\nat 0 click 113\nat 0 click 110\n");
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    ASSERT_EQ(r.dialogs.size(), 4u) << r.errors;
+    EXPECT_NE(r.dialogs[0].controls.at(107).text.find("im Ordner /start/\\n"), std::string::npos);
+    EXPECT_NE(r.dialogs[2].controls.at(107).text.find("folder\\n (can be modified"),
+              std::string::npos)
+        << "the rebuilt help text names no folder";
+    EXPECT_EQ(r.dialogs[3].controls.at(101).text, "") << "the next box starts empty";
+    EXPECT_EQ(dir.read("win/qz!saver.inf"), "/start/\r\n");
+    EXPECT_FALSE(exists("win/win.ini"));
+}
+
+TEST_F(ConfigMode, FileThatCannotBeWrittenEndsWithAMessage) {
+    struct Case {
+        const char* blocked; // made a folder, so no file can take its place
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"win/qz!saver.inf", "at 0 click 110\nat 0 clear\nat 0 type /srv/\nat 0 enter\n",
+         "qz!saver.inf cannot be written"},
+        {"3d_ini.dat", "at 0 click 113\n", "3d_ini.dat cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        TempDir fresh;
+        std::swap(dir.path, fresh.path);
+        std::filesystem::create_directories(dir.path + "/" + c.blocked);
+        const RunResult r = run(c.script);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.errors.find("message: "), std::string::npos) << r.errors;
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+        std::swap(dir.path, fresh.path);
+    }
+}
+
+TEST_F(ConfigMode, ExitButtonOrClosingEndsTheModeAtOnce) {
+    for (const char* script : {"at 0 click 109\nat 0 click 113\n", "at 0 close\nat 0 click 113\n",
+                               "# nothing to do\n"}) {
+        SCOPED_TRACE(script);
+        const RunResult r = run(script);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        EXPECT_EQ(r.dialogs.size(), 1u) << "the click after the end is never taken";
+        EXPECT_FALSE(exists("3d_ini.dat"));
+    }
+}
