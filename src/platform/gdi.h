@@ -3,8 +3,10 @@
 // pattern brushes, raster operations copy/OR/AND, background mode, Polygon (even-odd),
 // MoveTo/LineTo without the end pixel, Ellipse, TextOut, block copy.
 //
-// Every call clips to the surface and is exact for any coordinate in the 16-bit range.
-// No call allocates memory once its surface exists (fonts may cache glyphs on first use).
+// Every call clips to the surface and is exact for any coordinate in the 16-bit range (and
+// beyond: intermediate arithmetic is 64-bit or wider). Drawing allocates nothing once it has
+// run: polygons and ellipses reuse scratch tables that grow only for a shape larger than any
+// before, and fonts are cached by face and size with their glyphs rendered on first use.
 #pragma once
 
 #include "platform/colour.h"
@@ -71,7 +73,8 @@ inline void setTextColor(DeviceContext& dc, Rgb c) {
 inline void setBkColor(DeviceContext& dc, Rgb c) {
     dc.bkColour = c;
 }
-// CreatePen + select. Width 0 draws like width 1; only width 0 and 1 are supported.
+// CreatePen + select. Width 0 draws like width 1; wider pens also draw 1 pixel wide (the
+// program uses no other).
 void selectPen(DeviceContext& dc, PenStyle style, int width, Rgb colour);
 void selectSolidBrush(DeviceContext& dc, Rgb colour);
 // A pattern brush: 0 bits paint in the text colour, 1 bits in the background colour, both
@@ -79,16 +82,21 @@ void selectSolidBrush(DeviceContext& dc, Rgb colour);
 void selectPatternBrush(DeviceContext& dc, const uint8_t rows[8]);
 void selectNullBrush(DeviceContext& dc);
 
-// Polygon, fill mode ALTERNATE: interior with the brush, then the outline with the pen.
+// Polygon, fill mode ALTERNATE: the even-odd interior sampled at pixel positions with the
+// brush, then the closed outline with the pen by the line rule. Fewer than 2 vertices draw
+// nothing.
 void polygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count);
 void moveTo(DeviceContext& dc, int x, int y);
 // Line from the current position to (x, y), end pixel left out; (x, y) becomes current.
 void lineTo(DeviceContext& dc, int x, int y);
+// Ellipse inside the box (put in order first), covering columns left .. right - 1 and rows
+// top .. bottom - 1: the brush fills it, then the pen paints its boundary pixels.
 void ellipse(DeviceContext& dc, int left, int top, int right, int bottom);
 
 // Fonts. createFont resolves FACE through fontconfig ("Arial" is served by Liberation Sans;
 // a missing face falls back on any sans face with one warning on standard error). HEIGHT is
-// the character cell height in pixels (lfHeight > 0). Returns 0 when nothing can be loaded.
+// the character cell height in pixels (lfHeight > 0; < 0 the em height, 0 a default). The
+// same face and height give the same handle. Returns 0 when nothing can be loaded.
 FontHandle createFont(const std::string& face, int height);
 inline void selectFont(DeviceContext& dc, FontHandle font) {
     dc.font = font;
@@ -100,11 +108,13 @@ void deleteFont(FontHandle font);
 // GetTextExtentPoint: the advance width of TEXT (Latin-1) in FONT and the font's cell height.
 // Both 0 for an empty text.
 void textExtent(FontHandle font, const std::string& text, int& width, int& height);
-// TextOut with the top-left corner of the text cell at (x, y). TEXT is Latin-1. Opaque mode
-// first fills the advance width x cell height box with the background colour. The raster
-// operation does not apply. An empty text draws nothing.
+// TextOut with the top-left corner of the text cell at (x, y). TEXT is Windows Latin-1 (code
+// page 1252). Opaque mode first fills the box of textExtent with the background colour, then
+// the glyphs are drawn, without anti-aliasing, in the text colour. The raster operation does
+// not apply. An empty text draws nothing. Font 0 is a default sans face, 16 pixels.
 void textOut(DeviceContext& dc, int x, int y, const std::string& text);
 
-// Block copy (SRCCOPY) of a W x H rectangle, clipped to both surfaces.
+// Block copy (SRCCOPY) of a W x H rectangle from (sx, sy) of SRC to (dx, dy) of DST, clipped
+// to both surfaces; DST and SRC may be the same surface, overlapping.
 void blockCopy(Surface& dst, int dx, int dy, int width, int height, const Surface& src, int sx,
                int sy);

@@ -26,7 +26,7 @@ int bitsPerPixel() {
 }
 
 void setReportedColours(int colours) {
-    reportedColours = colours <= 0 ? 1L << 24 : colours;
+    reportedColours = colours > 0 ? colours : 0;
 }
 
 } // namespace platform

@@ -212,7 +212,8 @@ std::string inputBox(const std::string& caption, const std::string& prompt,
 
 // Colour planes and bits per pixel the platform reports for the drawing target
 // (GetDeviceCaps PLANES and BITSPIXEL). 1 and 24 by default; QZSAVER_COLOURS=256 (or
-// setReportedColours(256)) makes it report a palette display, 1 and 8.
+// setReportedColours(256)) makes it report a palette display, 1 and 8; any number up to 256
+// does. setReportedColours(0) returns to the choice of QZSAVER_COLOURS.
 int colourPlanes();
 int bitsPerPixel();
 void setReportedColours(int colours);

@@ -1,4 +1,5 @@
-// The rasterizer against the reference images: every geometry case pixel for pixel.
+// The rasterizer against the reference images: every geometry case pixel for pixel; text
+// cases exact in box, position and colours, with glyph differences reported.
 #include "platform/gdi_script.h"
 #include "platform/platform.h"
 
@@ -60,5 +61,49 @@ TEST_P(GeometryCase, MatchesEveryPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RasterReference, GeometryCase, testing::ValuesIn(caseNames("cases")));
+
+// A text case: pixels may differ only where a glyph was or should have been drawn, that is
+// inside a text's cell rows, within its box widened by a margin for overhanging glyphs, with
+// both the expected and the actual pixel either a covering text's colour or what lies under
+// the glyphs. Any other difference is an error of box, position or colour.
+class TextCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(TextCase, MatchesBoxesPositionsAndColours) {
+    Surface actual, expected, underGlyphs;
+    ScriptResult result, bare;
+    runCase("cases-text", "expected-text", GetParam(), actual, expected, result);
+    if (HasFatalFailure()) return;
+    runCase("cases-text", "expected-text", GetParam(), underGlyphs, expected, bare,
+            ScriptOptions{false});
+    if (HasFatalFailure()) return;
+    const int margin = 3;
+    int glyphDifferences = 0, errors = 0;
+    std::string first;
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x) {
+            const size_t i = size_t(y) * actual.width + x;
+            const uint32_t a = actual.pixels[i], e = expected.pixels[i];
+            if (a == e) continue;
+            bool aOk = a == underGlyphs.pixels[i], eOk = e == underGlyphs.pixels[i];
+            bool covered = false;
+            for (const ScriptText& t : result.texts) {
+                if (t.right == t.left || x < t.left - margin || x >= t.right + margin ||
+                    y < t.top || y >= t.bottom)
+                    continue;
+                covered = true;
+                aOk = aOk || a == packRgb(t.textColour);
+                eOk = eOk || e == packRgb(t.textColour);
+            }
+            if (covered && aOk && eOk)
+                ++glyphDifferences;
+            else if (++errors <= 5)
+                first += describe(x, y, a, e);
+        }
+    EXPECT_EQ(errors, 0) << "box, position or colour errors:" << first;
+    std::printf("[ glyphs   ] %s: %d glyph pixels differ\n", GetParam().c_str(), glyphDifferences);
+    RecordProperty("glyphPixelsDiffering", glyphDifferences);
+}
+
+INSTANTIATE_TEST_SUITE_P(RasterReference, TextCase, testing::ValuesIn(caseNames("cases-text")));
 
 } // namespace

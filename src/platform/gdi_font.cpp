@@ -1,0 +1,226 @@
+// Fonts: fontconfig finds the face file, FreeType sizes it the way the Windows graphics
+// interface sizes a TrueType font for a cell height and renders monochrome glyphs.
+#include "platform/gdi_font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
+#include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <strings.h>
+
+namespace gdi {
+
+namespace {
+
+const int systemFontCell = 16;  // the stock system font: the default sans face, 16 pixels
+const int maxCellHeight = 1024; // larger heights are served at this one
+
+// A face file found for a requested name.
+struct FaceFile {
+    std::string request; // the name asked for, as given
+    std::string file;    // empty when no face could be found at all
+    int index = 0;
+};
+
+// A created font: its face file and requested cell height, and the sized font.
+struct FontEntry {
+    std::string file;
+    int index = 0;
+    int cellHeight = 0;
+    std::unique_ptr<Font> font;
+};
+
+// Written by the first use of the font layer, then by every new face name and size. Fonts
+// live until the program ends; a handle is an index into `fonts` plus one.
+FT_Library library = nullptr;
+std::vector<FaceFile> faceFiles;
+std::vector<FontEntry> fonts;
+
+// The Unicode code point of a Windows Latin-1 (code page 1252) byte.
+FT_ULong windowsCodePoint(unsigned char byte) {
+    static const uint16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte;
+}
+
+bool isGeneric(const char* family) {
+    for (const char* g :
+         {"sans-serif", "sans", "serif", "monospace", "mono", "system-ui", "cursive", "fantasy"})
+        if (!strcasecmp(family, g)) return true;
+    return false;
+}
+
+// True when the match's family is one the substituted request binds strongly: the family
+// asked for or a face the configuration puts in its place (such as a metric-compatible
+// one), not one of the weak defaults appended for any request.
+bool servesRequest(FcPattern* request, FcPattern* match) {
+    FcPatternIter it;
+    FcPatternIterStart(request, &it);
+    do {
+        if (!FcPatternIterIsValid(request, &it) ||
+            std::strcmp(FcPatternIterGetObject(request, &it), FC_FAMILY) != 0)
+            continue;
+        for (int i = 0, n = FcPatternIterValueCount(request, &it); i < n; ++i) {
+            FcValue value;
+            FcValueBinding binding;
+            if (FcPatternIterGetValue(request, &it, i, &value, &binding) != FcResultMatch ||
+                value.type != FcTypeString || binding == FcValueBindingWeak)
+                continue;
+            FcChar8* have = nullptr;
+            for (int j = 0; FcPatternGetString(match, FC_FAMILY, j, &have) == FcResultMatch; ++j)
+                if (!strcasecmp(reinterpret_cast<const char*>(value.u.s),
+                                reinterpret_cast<const char*>(have)))
+                    return true;
+        }
+    } while (FcPatternIterNext(request, &it));
+    return false;
+}
+
+// Matches FAMILY (regular weight, upright) through fontconfig. FOUND tells whether the match
+// serves the family (see servesRequest) rather than being a default; a generic family
+// ("sans-serif") is served by any match.
+bool matchFamily(const std::string& family, std::string& file, int& index, bool& found) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    bool ok = false;
+    FcChar8* path = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+        ok = true;
+        file = reinterpret_cast<const char*>(path);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        found = isGeneric(family.c_str()) || servesRequest(pattern, match);
+    }
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return ok;
+}
+
+// The face file for a name (its index in faceFiles), resolved once per name; a name that no
+// face serves falls back on the default sans face with one warning.
+size_t faceFileFor(const std::string& name) {
+    for (size_t i = 0; i < faceFiles.size(); ++i)
+        if (!strcasecmp(faceFiles[i].request.c_str(), name.c_str())) return i;
+    FaceFile f{name, "", 0};
+    bool found = false;
+    if (!FcInit() || !matchFamily(name, f.file, f.index, found) || !found) {
+        bool ignored;
+        if (!matchFamily("sans-serif", f.file, f.index, ignored)) f.file.clear();
+        std::fprintf(stderr, "qzsaver: font \"%s\" not found, using %s\n", name.c_str(),
+                     f.file.empty() ? "no font (text is not drawn)" : f.file.c_str());
+    }
+    faceFiles.push_back(f);
+    return faceFiles.size() - 1;
+}
+
+int roundedScale(long long value, long long numerator, long long denominator) {
+    return int((2 * value * numerator + denominator) / (2 * denominator));
+}
+
+// Glyphs are hinted by the font's own instructions for a monochrome target, which is what
+// the 16-bit display drivers drew.
+const FT_Int32 loadFlags = FT_LOAD_TARGET_MONO;
+
+// Sizes a face for a height as the graphics interface does: for a cell height (> 0) the em
+// size is the cell height scaled by units per em / (Windows ascent + descent), rounded; a
+// negative height is the em size itself. Ascent and descent are the Windows ascent and
+// descent at that em size, rounded.
+void sizeFace(FT_Face face, int cellHeight, Font& font) {
+    long long winAscent = face->ascender, winDescent = -face->descender;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+        winAscent = os2->usWinAscent;
+        winDescent = os2->usWinDescent;
+    }
+    const long long upem = face->units_per_EM > 0 ? face->units_per_EM : 2048;
+    const long long total = std::max(winAscent + winDescent, 1LL);
+    const int ppem =
+        cellHeight < 0 ? -cellHeight : std::max(1, roundedScale(cellHeight, upem, total));
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem));
+    font.ascent = roundedScale(winAscent, ppem, upem);
+    font.descent = roundedScale(winDescent, ppem, upem);
+}
+
+// The FreeType library, created on first use with the TrueType interpreter fixed, so that
+// no environment setting changes the glyph shapes.
+FT_Library freetype() {
+    if (library) return library;
+    if (FT_Init_FreeType(&library) != 0) return library = nullptr;
+    FT_UInt version = TT_INTERPRETER_VERSION_40;
+    FT_Property_Set(library, "truetype", "interpreter-version", &version);
+    return library;
+}
+
+// The font entry for a face file and cell height, created on first use. Null when the face
+// cannot be loaded.
+FontEntry* entryFor(const FaceFile& file, int cellHeight) {
+    for (FontEntry& e : fonts)
+        if (e.cellHeight == cellHeight && e.index == file.index && e.file == file.file) return &e;
+    if (file.file.empty() || !freetype()) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.file.c_str(), file.index, &face) != 0) {
+        std::fprintf(stderr, "qzsaver: cannot load font %s\n", file.file.c_str());
+        return nullptr;
+    }
+    auto font = std::make_unique<Font>();
+    font->face = face;
+    sizeFace(face, cellHeight, *font);
+    fonts.push_back(FontEntry{file.file, file.index, cellHeight, std::move(font)});
+    return &fonts.back();
+}
+
+} // namespace
+
+FontHandle openFont(const std::string& face, int height) {
+    if (height == 0) height = systemFontCell;
+    height = std::clamp(height, -maxCellHeight, maxCellHeight);
+    const size_t file = faceFileFor(face);
+    FontEntry* entry = entryFor(faceFiles[file], height);
+    return entry ? FontHandle(entry - fonts.data() + 1) : 0;
+}
+
+Font* fontOf(FontHandle handle) {
+    if (handle > 0 && size_t(handle) <= fonts.size()) return fonts[size_t(handle) - 1].font.get();
+    const FontHandle system = openFont("sans-serif", systemFontCell);
+    return system > 0 ? fonts[size_t(system) - 1].font.get() : nullptr;
+}
+
+const Glyph& glyphOf(Font& font, unsigned char byte) {
+    Glyph& g = font.glyphs[byte];
+    if (g.ready) return g;
+    g.ready = true;
+    FT_Face face = static_cast<FT_Face>(font.face);
+    if (FT_Load_Char(face, windowsCodePoint(byte), loadFlags) != 0) return g;
+    g.advance = int((face->glyph->advance.x + 32) >> 6);
+    g.boxAdvance = int((face->glyph->linearHoriAdvance + 0x8000) >> 16);
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) return g;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    g.left = face->glyph->bitmap_left;
+    g.top = face->glyph->bitmap_top;
+    g.width = int(bitmap.width);
+    g.rows = int(bitmap.rows);
+    g.ink.assign(size_t(g.width) * g.rows, 0);
+    for (int y = 0; y < g.rows; ++y) {
+        const unsigned char* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
+        for (int x = 0; x < g.width; ++x)
+            g.ink[size_t(y) * g.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+    return g;
+}
+} // namespace gdi

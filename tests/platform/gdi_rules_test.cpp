@@ -1,0 +1,364 @@
+// Rasterizer rules beyond the reference images: far coordinates against direct evaluations
+// of the rules, raster operations on both pattern colours, block copy, fonts, capabilities
+// and the drawing-script errors.
+#include "platform/gdi_script.h"
+#include "platform/platform.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int W = 64, H = 48;
+
+// A background in which every pixel differs, so raster operations show per pixel.
+void noisyBackground(Surface& s, std::mt19937& rng) {
+    createSurface(s, W, H);
+    for (uint32_t& p : s.pixels)
+        p = rng() & 0xFFFFFF;
+}
+
+uint32_t combine(RasterOp rop, uint32_t pixel, uint32_t source) {
+    return rop == RasterOp::copy    ? source
+           : rop == RasterOp::merge ? pixel | source
+                                    : pixel & source;
+}
+
+// The line rule read directly: on step k of the major axis, the minor coordinate nearest
+// to the ideal one, the smaller on a tie.
+std::vector<std::pair<long long, long long>> linePixels(long long x0, long long y0, long long x1,
+                                                        long long y1) {
+    std::vector<std::pair<long long, long long>> out;
+    const long long dx = x1 - x0, dy = y1 - y0;
+    const bool xMajor = std::llabs(dx) > std::llabs(dy);
+    const long long q = xMajor ? std::llabs(dx) : std::llabs(dy), d = xMajor ? dy : dx;
+    for (long long k = 0; k < q; ++k) {
+        // ideal minor offset k*d/q; candidates floor and floor+1
+        long long lo = (k * d) / q;
+        if ((k * d) % q != 0 && k * d < 0) --lo;
+        const long long distLo = k * d - lo * q, distHi = (lo + 1) * q - k * d; // times q
+        const long long m = distHi < distLo ? lo + 1 : lo;
+        const long long major = (xMajor ? x0 : y0) + k * ((xMajor ? dx : dy) > 0 ? 1 : -1);
+        out.push_back(xMajor ? std::pair{major, (y0 + m)} : std::pair{x0 + m, major});
+    }
+    return out;
+}
+
+// The even-odd interior rule read directly: edges with yt <= y < yb crossing at or left of x.
+bool insidePolygon(const std::vector<int>& xs, const std::vector<int>& ys, long long x,
+                   long long y) {
+    int crossings = 0;
+    const size_t n = xs.size();
+    for (size_t i = 0; i < n; ++i) {
+        long long xa = xs[(i + n - 1) % n], ya = ys[(i + n - 1) % n], xb = xs[i], yb = ys[i];
+        if (ya == yb) continue;
+        if (ya > yb) std::swap(xa, xb), std::swap(ya, yb);
+        if (y < ya || y >= yb) continue;
+        // xa + (y - ya)(xb - xa)/(yb - ya) <= x
+        if ((xa - x) * (yb - ya) + (y - ya) * (xb - xa) <= 0) ++crossings;
+    }
+    return crossings % 2 == 1;
+}
+
+int randomCoordinate(std::mt19937& rng) {
+    switch (rng() % 3) {
+    case 0:
+        return int(rng() % 65536) - 32768; // anywhere in 16 bits
+    case 1:
+        return int(rng() % 200) - 70; // around the surface
+    default:
+        return rng() % 2 ? 32767 : -32768; // the extremes
+    }
+}
+
+const uint8_t asymmetric[8] = {0xE0, 0x80, 0x80, 0x00, 0x00, 0x04, 0x00, 0x01};
+
+class FarShapes : public testing::TestWithParam<RasterOp> {};
+
+TEST_P(FarShapes, PolygonsFollowTheInteriorAndLineRules) {
+    const RasterOp rop = GetParam();
+    std::mt19937 rng(17 + int(rop));
+    for (int trial = 0; trial < 300; ++trial) {
+        Surface surface;
+        noisyBackground(surface, rng);
+        const Surface before = surface;
+        DeviceContext dc;
+        dc.target = &surface;
+        setRop2(dc, rop);
+        setTextColor(dc, Rgb{0x5A, 0xFF, 0x0F});
+        setBkColor(dc, Rgb{0x0F, 0x5A, 0xFF});
+        selectPatternBrush(dc, asymmetric);
+        const bool pen = trial % 2;
+        selectPen(dc, pen ? PenStyle::solid : PenStyle::null, 1, Rgb{0x30, 0x0C, 0x81});
+        std::vector<int> xs, ys;
+        std::vector<int16_t> xs16, ys16;
+        for (int i = 0, n = 3 + int(rng() % 5); i < n; ++i) {
+            xs.push_back(randomCoordinate(rng)), ys.push_back(randomCoordinate(rng));
+            xs16.push_back(int16_t(xs.back())), ys16.push_back(int16_t(ys.back()));
+        }
+        polygon(dc, xs16.data(), ys16.data(), int(xs.size()));
+
+        Surface expected = before;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (insidePolygon(xs, ys, x, y)) {
+                    const bool one = (asymmetric[y % 8] >> (7 - x % 8)) & 1;
+                    uint32_t& p = expected.pixels[size_t(y) * W + x];
+                    p = combine(rop, p, one ? 0x0F5AFF : 0x5AFF0F);
+                }
+        for (size_t i = 0; pen && i < xs.size(); ++i) {
+            const size_t j = (i + 1) % xs.size();
+            for (auto [x, y] : linePixels(xs[i], ys[i], xs[j], ys[j]))
+                if (x >= 0 && x < W && y >= 0 && y < H) {
+                    uint32_t& p = expected.pixels[size_t(y) * W + size_t(x)];
+                    p = combine(rop, p, 0x300C81);
+                }
+        }
+        ASSERT_EQ(surface.pixels, expected.pixels) << "trial " << trial;
+    }
+}
+
+TEST_P(FarShapes, LinesFollowTheLineRule) {
+    const RasterOp rop = GetParam();
+    std::mt19937 rng(5 + int(rop));
+    for (int trial = 0; trial < 400; ++trial) {
+        Surface surface;
+        noisyBackground(surface, rng);
+        Surface expected = surface;
+        DeviceContext dc;
+        dc.target = &surface;
+        setRop2(dc, rop);
+        selectPen(dc, PenStyle::solid, 1, Rgb{0xC3, 0x3C, 0x99});
+        const int x0 = randomCoordinate(rng), y0 = randomCoordinate(rng);
+        const int x1 = randomCoordinate(rng), y1 = randomCoordinate(rng);
+        moveTo(dc, x0, y0);
+        lineTo(dc, x1, y1);
+        EXPECT_EQ(dc.currentX, x1);
+        for (auto [x, y] : linePixels(x0, y0, x1, y1))
+            if (x >= 0 && x < W && y >= 0 && y < H) {
+                uint32_t& p = expected.pixels[size_t(y) * W + size_t(x)];
+                p = combine(rop, p, 0xC33C99);
+            }
+        ASSERT_EQ(surface.pixels, expected.pixels)
+            << "trial " << trial << ": " << x0 << "," << y0 << " to " << x1 << "," << y1;
+    }
+}
+
+// The inset procedure for one box, as written for the ellipse rule, and the pixel set it
+// gives; the boundary is every member with a left, right, upper or lower neighbour outside.
+struct EllipseSet {
+    long long l, t, w, h;
+    std::vector<long long> inset;
+    EllipseSet(long long l_, long long t_, long long w_, long long h_)
+        : l(l_), t(t_), w(w_), h(h_) {
+        const long long a = w - 1, b = h - 1;
+        inset.assign(size_t(h) + 2, (w - 1) / 2);
+        long long ex = 4 * b * b * (1 - a), ey = 4 * a * a * (1 + b % 2);
+        long long err = ex + ey + a * a * (b % 2), x = 0, y = h / 2;
+        inset[size_t(y)] = 0;
+        while (x <= w / 2 && y < h) {
+            const long long e2 = 2 * err;
+            if (e2 >= ex) x += 1, ex += 8 * b * b, err += ex;
+            if (e2 <= ey) y += 1, ey += 8 * a * a, err += ey, inset[size_t(y)] = x;
+        }
+    }
+    bool contains(long long x, long long y) const {
+        const long long i = y - t;
+        if (i < 0 || i >= h) return false;
+        const long long s = inset[size_t(i >= h / 2 ? i : h - 1 - i)];
+        return x >= l + s && x <= l + w - 1 - s;
+    }
+    bool boundary(long long x, long long y) const {
+        return contains(x, y) && (!contains(x - 1, y) || !contains(x + 1, y) ||
+                                  !contains(x, y - 1) || !contains(x, y + 1));
+    }
+};
+
+TEST_P(FarShapes, EllipsesFillTheirSetAndOutlineItsBoundary) {
+    const RasterOp rop = GetParam();
+    std::mt19937 rng(29 + int(rop));
+    for (int trial = 0; trial < 300; ++trial) {
+        Surface surface;
+        noisyBackground(surface, rng);
+        Surface expected = surface;
+        DeviceContext dc;
+        dc.target = &surface;
+        setRop2(dc, rop);
+        selectSolidBrush(dc, Rgb{0x12, 0xA0, 0x66});
+        selectPen(dc, PenStyle::solid, 1, Rgb{0xE1, 0x05, 0x3C});
+        // Boxes at least 3 x 3 that usually cross the surface, some of them huge; tall narrow
+        // boxes, whose last rows the procedure does not reach, are left out.
+        long long l, t, r, b;
+        do {
+            l = randomCoordinate(rng), t = randomCoordinate(rng);
+            r = randomCoordinate(rng), b = randomCoordinate(rng);
+            if (l > r) std::swap(l, r);
+            if (t > b) std::swap(t, b);
+        } while (r - l < 3 || b - t < 3 || (b - t) > 2 * (r - l));
+        ellipse(dc, int(l), int(t), int(r), int(b));
+        const EllipseSet set(l, t, r - l, b - t);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                uint32_t& p = expected.pixels[size_t(y) * W + x];
+                if (set.contains(x, y)) p = combine(rop, p, 0x12A066);
+                if (set.boundary(x, y)) p = combine(rop, p, 0xE1053C);
+            }
+        ASSERT_EQ(surface.pixels, expected.pixels)
+            << "trial " << trial << ": " << l << "," << t << " " << r << "," << b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rop, FarShapes,
+                         testing::Values(RasterOp::copy, RasterOp::merge, RasterOp::mask),
+                         [](const testing::TestParamInfo<RasterOp>& info) {
+                             return std::string(info.param == RasterOp::copy    ? "copy"
+                                                : info.param == RasterOp::merge ? "merge"
+                                                                                : "mask");
+                         });
+
+TEST(BlockCopy, ClipsBothSurfacesAndSurvivesOverlap) {
+    struct Case {
+        int dx, dy, w, h, sx, sy;
+    };
+    const Case cases[] = {
+        {0, 0, W, H, 0, 0},      {-5, -7, 30, 20, 3, 4},   {50, 40, 30, 30, 0, 0},
+        {2, 3, 30, 20, -10, -6}, {10, 10, 80, 80, 40, 30}, {0, 0, 10, 10, 70, 0},
+        {5, 6, 40, 30, 8, 9},    {8, 9, 40, 30, 5, 6},     {-32768, 0, 65535, 5, 0, 0},
+    };
+    std::mt19937 rng(3);
+    for (const Case& c : cases) {
+        for (const bool same : {false, true}) {
+            Surface dst, src;
+            noisyBackground(dst, rng);
+            noisyBackground(src, rng);
+            Surface& from = same ? dst : src;
+            const Surface original = from, dstBefore = dst;
+            blockCopy(dst, c.dx, c.dy, c.w, c.h, from, c.sx, c.sy);
+            Surface expected = dstBefore;
+            for (long long y = 0; y < H; ++y)
+                for (long long x = 0; x < W; ++x) {
+                    const long long u = x - c.dx + c.sx, v = y - c.dy + c.sy;
+                    if (x >= c.dx && x < (long long)c.dx + c.w && y >= c.dy &&
+                        y < (long long)c.dy + c.h && u >= 0 && u < W && v >= 0 && v < H)
+                        expected.pixels[size_t(y * W + x)] = original.pixels[size_t(v * W + u)];
+                }
+            EXPECT_EQ(dst.pixels, expected.pixels) << c.dx << "," << c.dy << " same " << same;
+        }
+    }
+}
+
+TEST(Capabilities, PaletteDisplayOnRequest) {
+    platform::setReportedColours(256);
+    EXPECT_EQ(platform::colourPlanes(), 1);
+    EXPECT_EQ(platform::bitsPerPixel(), 8);
+    platform::setReportedColours(1 << 24);
+    EXPECT_EQ(platform::colourPlanes(), 1);
+    EXPECT_EQ(platform::bitsPerPixel(), 24);
+}
+
+TEST(Capabilities, PaletteDisplayFromEnvironment) {
+    ScopedEnv colours("QZSAVER_COLOURS", "256");
+    platform::setReportedColours(0);
+    EXPECT_EQ(platform::bitsPerPixel(), 8);
+    ScopedEnv trueColour("QZSAVER_COLOURS", "65536");
+    platform::setReportedColours(0);
+    EXPECT_EQ(platform::bitsPerPixel(), 24);
+}
+
+int inkPixels(const std::string& face, int height, const std::string& text) {
+    Surface s;
+    createSurface(s, 200, 60);
+    DeviceContext dc;
+    dc.target = &s;
+    setBkMode(dc, BkMode::transparent);
+    setTextColor(dc, Rgb{255, 255, 255});
+    const FontHandle font = createFont(face, height);
+    selectFont(dc, font);
+    textOut(dc, 2, 2, text);
+    selectSystemFont(dc);
+    deleteFont(font);
+    return int(std::count(s.pixels.begin(), s.pixels.end(), 0xFFFFFFu));
+}
+
+TEST(Fonts, ArialIsServedWithoutWarningAndCachedBySize) {
+    testing::internal::CaptureStderr();
+    const FontHandle a = createFont("Arial", 13), b = createFont("ARIAL", 13);
+    const FontHandle c = createFont("Arial", 34);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(a, 0);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
+
+TEST(Fonts, MissingFaceFallsBackWithOneWarning) {
+    testing::internal::CaptureStderr();
+    const int first = inkPixels("No Such Face Anywhere", 20, "Fallback");
+    const int second = inkPixels("No Such Face Anywhere", 20, "Fallback");
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+    EXPECT_NE(warnings.find("No Such Face Anywhere"), std::string::npos);
+}
+
+TEST(Fonts, TextFarOffTheSurfaceDrawsNothing) {
+    for (const int x : {-32768, 32767, INT32_MIN / 2, INT32_MAX / 2}) {
+        Surface s;
+        createSurface(s, 40, 30);
+        DeviceContext dc;
+        dc.target = &s;
+        const FontHandle font = createFont("Arial", 34);
+        selectFont(dc, font);
+        textOut(dc, x, 5, "Far away");
+        textOut(dc, 5, x, "Far away");
+        EXPECT_EQ(std::count(s.pixels.begin(), s.pixels.end(), 0u), 40 * 30) << x;
+        deleteFont(font);
+    }
+}
+
+TEST(DrawingScript, ReportsTheFirstMalformedLine) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"clear 0 0 0\n", "line 1: drawing before size"},
+        {"# c\nsize 4 4\n\npolygon 1 2 3\n", "line 4: odd number of coordinates"},
+        {"size 4 4\r\npen solid 1 256 0 0\r\n", "line 2: '256' is out of range"},
+        {"size 4 4\nbrush pattern 00 11 22 33 44 55 66 GG\n",
+         "line 2: 'GG' is not a hexadecimal byte"},
+        {"size 4 4\nrop xor\n", "line 2: unknown rop"},
+        {"size 4 4\nsize 5 5\n", "line 2: a second size"},
+        {"size 0 4\n", "line 1: '0' is out of range"},
+        {"size 4 4\nellipse 1 2 3\n", "line 2: wrong number of fields"},
+        {"size 4 4\nlineto 1 x\n", "line 2: 'x' is not a number"},
+        {"# nothing\n", "no size command"},
+    };
+    for (const Case& c : cases) {
+        Surface s;
+        const ScriptResult r = runDrawingScript(c.script, s);
+        EXPECT_FALSE(r.ok) << c.script;
+        EXPECT_EQ(r.error, c.error) << c.script;
+    }
+}
+
+TEST(DrawingScript, PpmRoundTripAndBadFiles) {
+    TempDir dir;
+    Surface s, back;
+    ASSERT_TRUE(runDrawingScript("size 5 3\nclear 1 2 3\n", s).ok);
+    s.pixels[7] = 0xA1B2C3;
+    ASSERT_TRUE(writePpm(dir.path + "/a.ppm", s));
+    EXPECT_EQ(dir.read("a.ppm").substr(0, 11), "P6\n5 3\n255\n");
+    ASSERT_TRUE(readPpm(dir.path + "/a.ppm", back));
+    EXPECT_EQ(back.width, 5);
+    EXPECT_EQ(back.pixels, s.pixels);
+    for (const char* bad : {"P5\n1 1\n255\nabc", "P6\n2 2\n255\nabc", "P6\n1 1\n65535\nabcdef",
+                            "P6\n99999 99999\n255\nabc"})
+        EXPECT_FALSE(readPpm(dir.write("bad.ppm", bad), back)) << bad;
+}
+
+} // namespace
