@@ -2,6 +2,7 @@
 #include "scene/model.h"
 
 #include <algorithm>
+#include <new>
 
 Scene scene;
 
@@ -18,7 +19,12 @@ void sizePoints(size_t n) {
     scene.pointNames.resize(std::max(n, scene.pointNames.size()));
 }
 
+void checkSlotBudget(size_t elements, size_t stride) {
+    if (stride != 0 && elements > maxSlotEntries / stride) throw std::bad_alloc();
+}
+
 void sizeElements(size_t n) {
+    checkSlotBudget(n, size_t(scene.slotStride));
     scene.elementPointCount.resize(n, 0);
     scene.elementPoints.resize(n * scene.slotStride, 0);
     scene.elementColor.resize(n, Rgb{});
@@ -33,6 +39,7 @@ void allocateScene() {
     if (scene.maxElementPoints < 38) scene.maxElementPoints = 38;
     const size_t points = size_t(std::max<int>(scene.pointCount, 0)) + 1;
     const size_t elements = size_t(std::max<int>(scene.elementCount, 0)) + 1;
+    checkSlotBudget(elements, size_t(scene.maxElementPoints) + 1);
     Scene fresh;
     fresh.pointCount = scene.pointCount;
     fresh.elementCount = scene.elementCount;
@@ -60,8 +67,10 @@ void ensureElement(int element) {
 
 void ensureSlots(int slots) {
     if (slots < scene.slotStride) return;
-    const int stride = std::max(slots + 1, scene.slotStride * 2);
+    int stride = std::max(slots + 1, scene.slotStride * 2);
     const size_t elements = scene.elementPointCount.size();
+    if (size_t(stride) * elements > maxSlotEntries) stride = slots + 1; // no spare room then
+    checkSlotBudget(elements, size_t(stride));
     std::vector<int16_t> wider(elements * stride, 0);
     for (size_t e = 0; e < elements; ++e)
         std::copy_n(scene.elementPoints.begin() + e * scene.slotStride, scene.slotStride,

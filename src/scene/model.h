@@ -46,6 +46,11 @@ void resetScene();
 // count as 0 for the sizes. Throws std::bad_alloc when memory runs out.
 void allocateScene();
 
+// Point slots the element table may hold (elements x slots per element, 128 MB). A scene
+// that would need more counts as memory exhausted: allocateScene and the growth helpers
+// throw std::bad_alloc instead of asking the system for it.
+inline constexpr size_t maxSlotEntries = size_t(1) << 26;
+
 inline int16_t& elementPoint(int element, int slot) {
     return scene.elementPoints[size_t(element) * scene.slotStride + slot];
 }

@@ -101,14 +101,15 @@ void setDefaultSettings() {
     view.zoom = 10;
 }
 
-void loadSettings() {
-    if (!platform::fileExists(parameterFileName)) {
+void loadSettings() { loadSettingsFrom(parameterFileName); }
+
+void loadSettingsFrom(const std::string& path) {
+    if (!platform::fileExists(path)) {
         setDefaultSettings();
         return;
     }
-    const auto contents = platform::readFile(parameterFileName);
-    if (!contents)
-        fatalError("The parameter file " + std::string(parameterFileName) + " cannot be read.");
+    const auto contents = platform::readFile(path);
+    if (!contents) fatalError("The parameter file " + path + " cannot be read.");
     const std::vector<std::string> fields = splitFields(*contents);
     if (int(fields.size()) < valueCount) badField(int(fields.size()) + 1);
 

@@ -51,6 +51,9 @@ void setDefaultSettings();
 // that names the file and the field number.
 void loadSettings();
 
+// loadSettings with the parameter file at PATH instead (the tools' --settings option).
+void loadSettingsFrom(const std::string& path);
+
 // Writes the 45 values to "3d_ini.dat", replacing the file atomically; value 45 is
 // "Kein Objekt" when the scene holds no points, else `sceneFilePath`. A file that already
 // exists keeps every value but settingsFlags: they are read from it first. A file that

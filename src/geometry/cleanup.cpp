@@ -1,0 +1,150 @@
+// Scene clean-up at the end of a load, and deleting elements.
+#include "geometry/cleanup.h"
+
+#include "scene/loadfault.h"
+#include "scene/model.h"
+
+#include <algorithm>
+
+namespace {
+
+int16_t* slots(int e) {
+    return &elementPoint(e, 0);
+}
+
+// Element FROM takes place TO: count, plane flag, colour, and the slots up to its count;
+// every further slot becomes 0.
+void moveElement(int from, int to) {
+    const int stride = scene.slotStride;
+    const int count = scene.elementPointCount[from];
+    scene.elementPointCount[to] = int16_t(count);
+    scene.elementIsPlane[to] = scene.elementIsPlane[from];
+    scene.elementColor[to] = scene.elementColor[from];
+    const int kept = std::clamp(count + 1, 1, stride);
+    std::copy_n(slots(from) + 1, kept - 1, slots(to) + 1);
+    std::fill(slots(to) + kept, slots(to) + stride, int16_t(0));
+}
+
+void clearElement(int e) {
+    scene.elementPointCount[e] = 0;
+    scene.elementIsPlane[e] = 0;
+    scene.elementColor[e] = Rgb{};
+    std::fill(slots(e), slots(e) + scene.slotStride, int16_t(0));
+}
+
+void lowerElementCount(int by) {
+    for (int i = 0; i < by && scene.elementCount > 0; ++i)
+        --scene.elementCount;
+}
+
+// Point slots 1..count of element E after KEPT of them remain: the count drops and the
+// slots freed at the end become 0.
+void shorten(int e, int count, int kept) {
+    std::fill(slots(e) + kept + 1, slots(e) + count + 1, int16_t(0));
+    scene.elementPointCount[e] = int16_t(kept);
+}
+
+int usedSlots(int e) {
+    return std::min<int>(scene.elementPointCount[e], scene.slotStride - 1);
+}
+
+// Scan 1 on one element, in one pass. The scan walks i = 1, 2, ...: when slot i equals slot
+// i + 1, slot i + 1 goes and the walk moves on to i + 1 (the slot after the removed one),
+// so of three equal points in a row two remain.
+void removeRepeatedPoints(int e) {
+    const int count = usedSlots(e);
+    if (count < 2) return;
+    int16_t* s = slots(e);
+    int w = 1, r = 2;
+    while (r <= count) {
+        if (s[w] == s[r]) {
+            ++r; // removed; the next slot is taken without comparison
+            if (r > count) break;
+        }
+        s[++w] = s[r++];
+    }
+    shorten(e, count, w);
+}
+
+// Scan 2 on one element, in one pass. When slot i equals slot i + 2, slot i goes and the walk
+// moves on to i + 1, so the slot after the removed one stays where it lands.
+void removeBackAndForth(int e) {
+    const int count = usedSlots(e);
+    int16_t* s = slots(e);
+    int w = 0, r = 1;
+    while (count - r + 1 >= 3) {
+        if (s[r] == s[r + 2]) {
+            s[++w] = s[r + 1];
+            r += 2;
+        } else {
+            s[++w] = s[r++];
+        }
+    }
+    while (r <= count)
+        s[++w] = s[r++];
+    if (count > 0) shorten(e, count, w);
+}
+
+// Scans 3 to 5: walks elements 1..elementCount and deletes those that DOOMED picks, as if
+// deleteElement were called for each (the walk then looks at the same number again), in one
+// pass: kept elements move down over the deleted ones, and so does everything stored above
+// elementCount.
+template <class Doomed> void deleteWhere(Doomed doomed) {
+    const int stored = storedElements();
+    int to = 1, deleted = 0;
+    for (int from = 1; from < stored; ++from) {
+        if (from <= scene.elementCount && doomed(from)) {
+            ++deleted;
+            continue;
+        }
+        if (deleted > 0) moveElement(from, to);
+        ++to;
+    }
+    for (int e = to; e < stored; ++e)
+        clearElement(e);
+    lowerElementCount(deleted);
+}
+
+} // namespace
+
+void deleteElements(int k, int count) {
+    if (k < 1) throw LoadFault("element number below 1");
+    if (count <= 0) return;
+    const int stored = storedElements();
+    if (k < stored) {
+        const int moved = std::min(count, stored - k);
+        for (int i = k; i + moved < stored; ++i)
+            moveElement(i + moved, i);
+        for (int e = stored - moved; e < stored; ++e)
+            clearElement(e);
+    }
+    lowerElementCount(count);
+}
+
+void deleteElement(int k) {
+    deleteElements(k, 1);
+}
+
+void cleanUpScene() {
+    const int last = std::min<int>(scene.elementCount, storedElements() - 1);
+    // 1. Repeated points: 5, 5, 7 becomes 5, 7.
+    for (int e = 1; e <= last; ++e)
+        removeRepeatedPoints(e);
+    // 2. Back-and-forth points: A, B, A becomes B, A.
+    for (int e = 1; e <= last; ++e)
+        removeBackAndForth(e);
+    // 3. to 5. Elements that cannot be drawn.
+    deleteWhere([](int e) { return scene.elementPointCount[e] == 1; });
+    deleteWhere([](int e) { return !scene.elementIsPlane[e] && scene.elementPointCount[e] < 2; });
+    deleteWhere([](int e) { return scene.elementIsPlane[e] && scene.elementPointCount[e] < 4; });
+    const int remaining = std::min<int>(scene.elementCount, storedElements() - 1);
+    for (int e = 1; e <= remaining; ++e) {
+        const int count = usedSlots(e);
+        // 6. Open planes are drawn as lines.
+        if (scene.elementIsPlane[e] && slots(e)[1] != slots(e)[std::max(count, 0)])
+            scene.elementIsPlane[e] = 0;
+        // 7. References below 1 become point 1.
+        for (int j = 1; j <= count; ++j)
+            if (slots(e)[j] < 1) slots(e)[j] = 1;
+    }
+}

@@ -1,0 +1,49 @@
+// Copy blocks: shifted copies of the current object.
+#include "geometry/copy.h"
+
+#include "scene/model.h"
+#include "scene/reader.h"
+#include "scene/textstore.h"
+
+#include <string>
+
+namespace {
+
+// Copy D of the object's points and elements, shifted by (dx, dy, dz) and named after NAME.
+void appendCopy(int d, std::string_view name, double dx, double dy, double dz) {
+    const long long p0 = reader.objectPointBase, q0 = reader.objectElementBase;
+    const long long n = reader.objectPointCount, m = reader.objectElementCount;
+    const int head = pointToWrite(p0 + d * n + 1);
+    scene.pointNames[head] = std::string(name);
+    for (long long p = p0 + 1; p <= p0 + n; ++p) {
+        const int copy = pointToWrite(p + d * n);
+        setPointPosition(copy, pointXAt(p) + dx, pointYAt(p) + dy, pointZAt(p) + dz);
+        scene.pointNames[copy] = "." + pointNameAt(head);
+    }
+    for (long long e = q0 + 1; e <= q0 + m; ++e) {
+        const int copy = elementToWrite(e + d * m);
+        const int16_t count = pointCountAt(e);
+        scene.elementPointCount[copy] = count;
+        for (int j = 1; j <= count; ++j)
+            slotToWrite(copy, j) = toCount(slotAt(e, j) + d * n);
+        scene.elementNames[copy] = reader.objectName + "/" + pointNameAt(slotAt(e, 1) + d * n);
+    }
+}
+
+} // namespace
+
+void copyObject(int copies) {
+    std::string line;
+    if (copies >= 0) {
+        for (int d = 1; d <= copies; ++d) {
+            readStatement(textStore.chunkCount, reader.cursor, line);
+            appendCopy(d, firstField(line), readNumber(restField(line)),
+                       readNumber(restField(restField(line))),
+                       readNumber(restField(restField(restField(line)))));
+        }
+        const long long k = copies;
+        reader.objectElementCount = toCount(reader.objectElementCount * (k + 1));
+        reader.objectPointCount = toCount(reader.objectPointCount * (k + 1));
+    }
+    readStatement(textStore.chunkCount, reader.cursor, line); // the closing line
+}

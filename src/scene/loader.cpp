@@ -1,0 +1,116 @@
+// Loading one QZL scene file into the scene.
+#include "scene/loader.h"
+
+#include "geometry/builtin.h"
+#include "geometry/cleanup.h"
+#include "geometry/count.h"
+#include "platform/platform.h"
+#include "render/camera.h"
+#include "saver/display.h"
+#include "scene/annotate.h"
+#include "scene/loadfault.h"
+#include "scene/model.h"
+#include "scene/options.h"
+#include "scene/statements.h"
+#include "scene/textstore.h"
+#include "settings/progress.h"
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+LoadOutcome loadOutcome;
+
+namespace {
+
+const char* text(const char* english, const char* german) {
+    return ::german() ? german : english;
+}
+
+// The file name in the caption: the part of the path after its last separator.
+std::string fileName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Steps 4 to 15: the file exists; reads it and builds its scene.
+void readSceneFile(const std::string& path) {
+    scene.pointCount = scene.elementCount = scene.planeCount = 0;
+    platform::setBusyCursor(true);
+    openProgressWindow(text("Load QZL-File: ", "Lade QZL-Datei: ") + fileName(path));
+    const long long length = platform::fileLength(path);
+    setProgressText(text("Loading...", "Laden..."));
+    fillTextStore(path);
+    if (length > chunkPieceSize)
+        setProgressText(text("Counting elements.\r\nBig file.\r\nPlease wait...",
+                             "Elemente z\xE4hlen.\r\nGro\xDF"
+                             "e Datei.\r\nBitte warten..."));
+    else
+        setProgressText(
+            text("Counting elements.\r\nPlease wait...", "Elemente z\xE4hlen.\r\nBitte warten..."));
+    extractOptions();
+    annotateBlockHeaders(textStore.chunkCount);
+    countScene();
+    allocateScene();
+    setProgressText(text("Parsing syntax...", "Syntax analysieren..."));
+    parseStatements();
+    fitToScreen();
+}
+
+// Steps 16 and 17, and the mend: a scene without points or elements gets the built-in
+// object, also when the clean-up has deleted every element.
+void finishLoad() {
+    if (scene.pointCount == 0 || scene.elementCount == 0)
+        buildDefaultObject();
+    else if (scene.planeCount > 0)
+        display.solidMode = true;
+}
+
+void cleanUp() {
+    cleanUpScene();
+    if (scene.pointCount <= 0 || scene.elementCount <= 0) {
+        scene.pointCount = std::max<int16_t>(scene.pointCount, 0);
+        scene.elementCount = std::max<int16_t>(scene.elementCount, 0);
+        buildDefaultObject();
+    }
+    closeProgressWindow();
+    emptyTextStore();
+    platform::setBusyCursor(false);
+}
+
+// The failure path: the file is abandoned for the built-in object. The window is closed and
+// the arrow restored too, so a bad file leaves nothing behind on the screen.
+void abandonFile(const char* fault) {
+    loadOutcome.failed = true;
+    loadOutcome.fault = fault;
+    scene.pointCount = scene.elementCount = 0;
+    emptyTextStore();
+    buildDefaultObject();
+    closeProgressWindow();
+    platform::setBusyCursor(false);
+}
+
+} // namespace
+
+void loadScene(const std::string& path) {
+    loadOutcome = LoadOutcome{};
+    try {
+        emptyTextStore();
+        if (!path.empty()) {
+            const bool exists = platform::fileExists(path);
+            if (exists) readSceneFile(path);
+            finishLoad();
+            cleanUp();
+            if (exists) sceneFilePath = path;
+        } else {
+            cleanUp();
+        }
+    } catch (const LoadFault& fault) {
+        abandonFile(fault.what());
+    } catch (const std::bad_alloc&) {
+        abandonFile("memory exhausted");
+    } catch (const std::length_error&) {
+        abandonFile("memory exhausted");
+    }
+}

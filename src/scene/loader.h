@@ -1,0 +1,22 @@
+// Loading one QZL scene file into the scene.
+#pragma once
+
+#include <string>
+
+// What the last loadScene call did. Written by loadScene; read by qzl dump and tests.
+struct LoadOutcome {
+    bool failed = false; // the failure trap ran: the file was abandoned
+    std::string fault;   // what ended it, for tools and tests
+};
+
+extern LoadOutcome loadOutcome;
+
+// Turns the file at PATH into the scene: text store, OPTIONS block into the keyframe list,
+// block header annotation, counting pass, allocation, statement pass, fit to the screen, the
+// built-in object for an empty result, clean-up. Shows the progress window meanwhile. An
+// empty path only cleans the current scene up; a missing file keeps it (or builds the
+// built-in object when it is empty). Any fault (file error, memory exhausted, arithmetic
+// fault, a count past 32767) abandons the file: counts 0, text store emptied, built-in
+// object. Always ends with a scene that has points and elements. On success sets
+// sceneFilePath to PATH.
+void loadScene(const std::string& path);

@@ -1,0 +1,103 @@
+// The statement pass state and the checked arithmetic and table access of a load.
+#include "scene/reader.h"
+
+#include "scene/loadfault.h"
+#include "scene/model.h"
+
+#include <cmath>
+
+ReaderState reader;
+
+void resetReader() {
+    reader = ReaderState{};
+}
+
+int16_t toCount(long long value) {
+    if (value < -32768 || value > 32767) throw LoadFault("count passes 32767");
+    return int16_t(value);
+}
+
+int16_t truncToCount(double value) {
+    if (!(value > -32769.0 && value < 32768.0)) throw LoadFault("count passes 32767");
+    return int16_t(value);
+}
+
+double checkFinite(double value) {
+    if (!std::isfinite(value)) throw LoadFault("arithmetic overflow");
+    return value;
+}
+
+double divide(double a, double b) {
+    if (b == 0) throw LoadFault("division by zero");
+    return checkFinite(a / b);
+}
+
+uint8_t colourByte(double value) {
+    return uint8_t(toInteger(value) & 0xFF);
+}
+
+int pointToWrite(long long point) {
+    if (point < 1) throw LoadFault("point number below 1");
+    if (point > 32767) throw LoadFault("count passes 32767");
+    ensurePoint(int(point));
+    return int(point);
+}
+
+int elementToWrite(long long element) {
+    if (element < 1) throw LoadFault("element number below 1");
+    if (element > 32767) throw LoadFault("count passes 32767");
+    ensureElement(int(element));
+    return int(element);
+}
+
+int16_t& slotToWrite(int element, long long slot) {
+    if (slot < 1) throw LoadFault("slot number below 1");
+    if (slot > 32767) throw LoadFault("count passes 32767");
+    ensureSlots(int(slot));
+    return elementPoint(element, int(slot));
+}
+
+int16_t slotAt(long long element, long long slot) {
+    if (element < 0 || element >= storedElements() || slot < 0 || slot >= scene.slotStride)
+        return 0;
+    return elementPoint(int(element), int(slot));
+}
+
+int16_t pointCountAt(long long element) {
+    return element >= 0 && element < storedElements() ? scene.elementPointCount[element] : 0;
+}
+
+namespace {
+const std::string noName;
+
+bool storedPoint(long long point) {
+    return point >= 0 && point < storedPoints();
+}
+} // namespace
+
+double pointXAt(long long point) {
+    return storedPoint(point) ? scene.pointX[point] : 0.0;
+}
+double pointYAt(long long point) {
+    return storedPoint(point) ? scene.pointY[point] : 0.0;
+}
+double pointZAt(long long point) {
+    return storedPoint(point) ? scene.pointZ[point] : 0.0;
+}
+
+const std::string& pointNameAt(long long point) {
+    return point >= 0 && point < (long long)scene.pointNames.size() ? scene.pointNames[point]
+                                                                    : noName;
+}
+
+const std::string& elementNameAt(long long element) {
+    return element >= 0 && element < (long long)scene.elementNames.size()
+               ? scene.elementNames[element]
+               : noName;
+}
+
+void setPointPosition(int point, double x, double y, double z) {
+    scene.pointX[point] = checkFinite(x);
+    scene.pointY[point] = checkFinite(y);
+    scene.pointZ[point] = checkFinite(z);
+}

@@ -1,0 +1,65 @@
+// The statement pass state and the checked arithmetic and table access of a load.
+#pragma once
+
+#include "scene/textstore.h"
+
+#include <cstdint>
+#include <string>
+
+// The reader's state. The statement pass resets the cursor and the object figures at its
+// start and keeps them while it runs; the counting pass uses the two object counts as its
+// figures; the geometry statements read and update the counts. objectName and
+// statementNumbers are never reset by a load: they carry over from file to file.
+struct ReaderState {
+    Cursor cursor;                   // cursorChunk, cursorPos
+    int16_t objectPointBase = 0;     // points of all objects closed so far
+    int16_t objectPointCount = 0;    // points read so far in the current object
+    int16_t objectElementBase = 0;   // elements of all objects closed so far
+    int16_t objectElementCount = 0;  // elements read so far in the current object
+    std::string objectName;          // name of the current object
+    double statementNumbers[6] = {}; // a..f of the last "=" statement
+};
+
+extern ReaderState reader;
+
+// Back to the program-start state (tests).
+void resetReader();
+
+// ---- Checked arithmetic: every fault ends the load through LoadFault --------------------
+
+// VALUE as a 16-bit count or point number; a value outside -32768..32767 is a fault.
+int16_t toCount(long long value);
+
+// TRUNC(VALUE) as a 16-bit count; a value outside the range (or not finite) is a fault.
+int16_t truncToCount(double value);
+
+// VALUE itself; infinity or NaN (an overflow or invalid operation) is a fault.
+double checkFinite(double value);
+
+// A / B; a division by zero is a fault, and so is a result that is not finite.
+double divide(double a, double b);
+
+// The low eight bits of integer(VALUE): a colour component (300 gives 44, -1 gives 255).
+uint8_t colourByte(double value);
+
+// ---- Table access for writers -----------------------------------------------------------
+// Writing a point or element number below 1 (or above 32767) is a fault; the tables grow
+// when the number lies beyond what is stored. Reading outside what is stored gives a fresh
+// entry's values.
+
+int pointToWrite(long long point);
+int elementToWrite(long long element);
+
+// Slot SLOT of a stored element, grown into existence; SLOT below 1 is a fault.
+int16_t& slotToWrite(int element, long long slot);
+
+int16_t slotAt(long long element, long long slot);
+int16_t pointCountAt(long long element);
+double pointXAt(long long point);
+double pointYAt(long long point);
+double pointZAt(long long point);
+const std::string& pointNameAt(long long point);
+const std::string& elementNameAt(long long element);
+
+// Stores a point's position; a coordinate that is not finite is a fault.
+void setPointPosition(int point, double x, double y, double z);

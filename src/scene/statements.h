@@ -1,0 +1,26 @@
+// The statement pass: walks the text statement by statement and fills the scene.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Resets the reader's cursor and object figures, planeCount and solidMode, reads every
+// statement line of the text store and dispatches it (objects, OPTIONS, point, line, plane
+// and copy blocks, "=" geometry statements); at the end sets pointCount and elementCount to
+// the numbers read. Faults (LoadFault, std::bad_alloc) pass to the caller.
+void parseStatements();
+
+// The point block whose header line is HEADER (*BEGINPLOT,n,type*): reads n point lines
+// and the closing line with the reader's cursor.
+void readPointBlock(std::string_view header);
+
+// The line (PLANES false) or plane element block whose header line is HEADER: reads n
+// element lines and the closing line with the reader's cursor.
+void readElementBlock(std::string_view header, bool planes);
+
+// Interprets one "=" statement line: upper-cases its keyword, reads a, b, c (and d, e, f
+// when there are more fields) into reader.statementNumbers and calls the operation.
+void runGeometryStatement(std::string_view line);
+
+// The keyword upper-cased: a-z and the accented small letters of the Latin-1 code page.
+std::string upperKeyword(std::string_view keyword);

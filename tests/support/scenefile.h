@@ -1,0 +1,71 @@
+// Scene files for loader and geometry tests: QZL text from lines, loaded from a clean state.
+#pragma once
+
+#include "render/camera.h"
+#include "saver/display.h"
+#include "saver/keyframes.h"
+#include "scene/loader.h"
+#include "scene/model.h"
+#include "scene/reader.h"
+#include "scene/textstore.h"
+#include "settings/progress.h"
+#include "settings/settings.h"
+#include "support/tempdir.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every program-wide record the loader reads or writes, back to its program-start state.
+inline void resetLoaderState() {
+    resetScene();
+    resetView();
+    resetDisplay();
+    resetKeyframes();
+    resetReader();
+    settings = Settings{};
+    sceneFilePath.clear();
+    progressLog.clear();
+    emptyTextStore();
+    loadOutcome = LoadOutcome{};
+}
+
+// LINES joined with CR LF, each line ended by CR LF.
+inline std::string qzl(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Writes TEXT to a temporary scene file and loads it with loadScene.
+struct SceneFile {
+    TempDir dir;
+    std::string path;
+    explicit SceneFile(const std::string& text, const std::string& name = "scene.qzl")
+        : path(dir.write(name, text)) {}
+    void load() const { loadScene(path); }
+};
+
+inline void loadText(const std::string& text) {
+    SceneFile(text).load();
+}
+
+// Slots 1..elementPointCount of element E.
+inline std::vector<int> slotsOf(int e) {
+    std::vector<int> slots;
+    for (int j = 1; j <= scene.elementPointCount[e]; ++j)
+        slots.push_back(elementPoint(e, j));
+    return slots;
+}
+
+struct Point3 {
+    double x, y, z;
+};
+
+inline Point3 pointAt(int k) {
+    return {scene.pointX[k], scene.pointY[k], scene.pointZ[k]};
+}
