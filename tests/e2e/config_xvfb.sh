@@ -27,6 +27,8 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
 unset QZSAVER_DISPLAY
+# Sanitizer builds: the font and X libraries keep caches until exit; they are not our leaks.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # Waits until a window whose name matches the pattern exists; prints its id.
 window() {
