@@ -1,0 +1,19 @@
+// Back-to-front ordering of the elements: depth keys and their sort.
+#pragma once
+
+#include <cstdint>
+
+// Fills rows 1..elementCount of scene.depthOrder with (key, e): the key is trunc(average
+// depth of e's point list * 100), every entry of the list counted, clamped to the signed
+// 32-bit range; an element without points and a key that is not a number get 0.
+// Reads pointDepth, so every point must have been projected this frame.
+void buildSortKeys();
+
+// Sorts rows l..r of scene.depthOrder by key, ascending, moving both columns together, into
+// exactly the order the pivot-at-a-scan-end quicksort gives (p = l, i = l, j = r; while
+// i != j: if key(j) <= key(i) exchange rows i and j and move p to the other end; then step
+// j down if p = i, else i up; recurse left part first, then right). Ranges with l >= r are
+// left alone. Uses an explicit stack and a lazily kept min/max tree of the keys to skip
+// long runs of comparisons that exchange nothing, so ordered inputs cost O(n log n) steps.
+// Allocates only when a larger table than any before is sorted.
+void sortRange(int l, int r);

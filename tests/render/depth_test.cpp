@@ -1,0 +1,159 @@
+// Depth keys and the exact order of the depth sort.
+#include "render/depth.h"
+
+#include "scene/model.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+// The sort exactly as defined: recursive, pivot at one of the two scan positions.
+void recursiveSort(std::vector<int32_t>& t, int l, int r) {
+    if (l >= r) return;
+    int p = l, i = l, j = r;
+    while (i != j) {
+        if (t[2 * j] <= t[2 * i]) {
+            std::swap(t[2 * i], t[2 * j]);
+            std::swap(t[2 * i + 1], t[2 * j + 1]);
+            p = i + j - p;
+        }
+        if (p == i)
+            --j;
+        else
+            ++i;
+    }
+    if (i - 1 > l) recursiveSort(t, l, i - 1);
+    if (j + 1 < r) recursiveSort(t, j + 1, r);
+}
+
+// Rows 1..n of a table with keys KEYS and element numbers 1..n.
+std::vector<int32_t> tableOf(const std::vector<int32_t>& keys, int offset = 0) {
+    std::vector<int32_t> t(2 * (keys.size() + offset + 3), -7);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        t[2 * (k + 1 + offset)] = keys[k];
+        t[2 * (k + 1 + offset) + 1] = int32_t(k + 1);
+    }
+    return t;
+}
+
+std::vector<int32_t> sortedElements(const std::vector<int32_t>& keys) {
+    scene.depthOrder = tableOf(keys);
+    sortRange(1, int(keys.size()));
+    std::vector<int32_t> order;
+    for (size_t k = 1; k <= keys.size(); ++k)
+        order.push_back(scene.depthOrder[2 * k + 1]);
+    return order;
+}
+
+TEST(DepthSort, EqualKeysLandInTheDefinedOrder) {
+    struct Case {
+        std::vector<int32_t> keys, positions;
+    } cases[] = {
+        {{5, 5}, {2, 1}},       {{5, 5, 5}, {3, 1, 2}},       {{3, 1, 2}, {2, 3, 1}},
+        {{7, 7, 1}, {3, 1, 2}}, {{2, 2, 2, 2}, {3, 4, 1, 2}}, {{9}, {1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sortedElements(c.keys), c.positions);
+}
+
+// Key sequences full of ties and order, the kind that make the literal sort slow.
+std::vector<int32_t> keySequence(std::mt19937& rng, int n, int kind) {
+    std::vector<int32_t> keys(n);
+    const int alphabet = 1 + int(rng() % 12);
+    const int run = 1 + int(rng() % 4);
+    for (int k = 0; k < n; ++k) {
+        switch (kind) {
+        case 0:
+            keys[k] = int32_t(rng() % alphabet);
+            break; // random, few values
+        case 1:
+            keys[k] = k / run;
+            break; // sorted, repeated
+        case 2:
+            keys[k] = (n - k) / run;
+            break; // reverse, repeated
+        case 3:
+            keys[k] = std::min(k, n - 1 - k) / run;
+            break; // organ pipe
+        case 4:
+            keys[k] = rng() % 16 ? k / run : int32_t(rng() % n); // sorted, disturbed
+            break;
+        case 5:
+            keys[k] = rng() % 20 ? 1000 : int32_t(rng() % 3) * 999;
+            break; // nearly equal
+        case 6:
+            keys[k] = k % (alphabet * 7 + 1);
+            break; // sawtooth
+        case 7:
+            keys[k] = rng() % 4 ? int32_t(rng()) : (rng() % 2 ? INT32_MIN : INT32_MAX);
+            break;
+        default:
+            keys[k] = rng() % 8 ? (n - k) / run : int32_t(rng() % alphabet);
+            break;
+        }
+    }
+    return keys;
+}
+
+TEST(DepthSort, MatchesTheRecursiveDefinitionOnTieHeavySequences) {
+    std::mt19937 rng(20240611);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int n = rng() % 4 ? 1 + int(rng() % 160) : 160 + int(rng() % 2500);
+        const int kind = int(rng() % 9);
+        const int offset = int(rng() % 11);
+        const std::vector<int32_t> keys = keySequence(rng, n, kind);
+        std::vector<int32_t> expected = tableOf(keys, offset);
+        recursiveSort(expected, 1 + offset, n + offset);
+        scene.depthOrder = tableOf(keys, offset);
+        sortRange(1 + offset, n + offset);
+        ASSERT_EQ(scene.depthOrder, expected)
+            << "trial " << trial << " kind " << kind << " n " << n;
+    }
+}
+
+TEST(DepthKeys, AverageTimesHundredTruncatedAndClamped) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::vector<double> depths;
+        int32_t key;
+    } cases[] = {
+        {{10.004, 10.006}, 1000},
+        {{-0.019}, -1},
+        {{1, 2, 3, 4, 1}, 220}, // a closed square: its first point counts twice
+        {{}, 0},
+        {{3e7}, INT32_MAX},
+        {{-3e7}, INT32_MIN},
+        {{-21474836.48}, INT32_MIN},
+        {{nan, 1}, 0},
+    };
+    resetScene();
+    scene.pointCount = 8;
+    scene.elementCount = int16_t(std::size(cases));
+    allocateScene();
+    for (int e = 1; e <= scene.elementCount; ++e) {
+        const auto& depths = cases[e - 1].depths;
+        scene.elementPointCount[e] = int16_t(depths.size());
+        for (size_t k = 0; k < depths.size(); ++k) {
+            // Every element uses its own points, except that the last entry of the square
+            // repeats its first point.
+            const int point = (k == 4) ? 1 : int(k) + 1;
+            elementPoint(e, int(k) + 1) = int16_t(point);
+        }
+    }
+    for (int e = 1; e <= scene.elementCount; ++e) {
+        const auto& depths = cases[e - 1].depths;
+        for (size_t k = 0; k < depths.size() && k < 4; ++k)
+            scene.pointDepth[k + 1] = depths[k];
+        buildSortKeys();
+        EXPECT_EQ(scene.depthOrder[2 * e], cases[e - 1].key) << "case " << e;
+        EXPECT_EQ(scene.depthOrder[2 * e + 1], e);
+    }
+}
+
+} // namespace
