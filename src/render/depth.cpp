@@ -46,7 +46,8 @@ int32_t elementKey(int e) {
 // ---- Sort scratch ---------------------------------------------------------------------------
 
 constexpr int blockShift = 3;  // eight rows per tree leaf
-constexpr int scanBudget = 40; // literal comparisons before the tree is asked
+constexpr int scanBudget = 24; // literal comparisons before the tree is asked, plus
+constexpr int dirtyCost = 8;   // this many more for each block the tree must first update
 constexpr int smallRange = 64; // ranges of at most this many rows never use the tree
 
 // Owned by sortRange; valid during one call. Grows, never shrinks, so that sorting a table
@@ -251,7 +252,7 @@ int partitionSkipping(int l, int r) {
     const int32_t v = key(l);
     int i = l, j = r;
     for (;;) {
-        int q = j, budget = scanBudget;
+        int q = j, budget = scanBudget + dirtyCost * sorter.dirtyCount;
         while (q > i && key(q) > v) {
             --q;
             if (--budget == 0) {
@@ -264,7 +265,7 @@ int partitionSkipping(int l, int r) {
         j = q;
         if (++i == j) return j;
 
-        q = i, budget = scanBudget;
+        q = i, budget = scanBudget + dirtyCost * sorter.dirtyCount;
         while (q < j && key(q) < v) {
             ++q;
             if (--budget == 0) {
