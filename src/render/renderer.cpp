@@ -1,4 +1,189 @@
-// The scene renderer. (Placeholder until the renderer lands.)
+// The scene renderer: frame set-up, points pass, solid depth-sorted elements, wireframe.
 #include "render/renderer.h"
 
-void renderScene(DeviceContext& dc) { clearSurface(dc, Rgb{0, 0, 0}); }
+#include "render/camera.h"
+#include "render/depth.h"
+#include "render/labels.h"
+#include "render/shading.h"
+#include "saver/display.h"
+#include "scene/model.h"
+#include "settings/settings.h"
+
+#include <algorithm>
+
+namespace {
+
+const Rgb black{0, 0, 0}, white{255, 255, 255};
+
+// Raster operation and background mode per drawing mode; the target is cleared to black on
+// a dark background and to white on a light one.
+struct DrawingMode {
+    RasterOp rop;
+    BkMode bkMode;
+};
+
+// [solid: 0 overwrite, 1 combine; 2 wireframe][0 light, 1 dark]
+const DrawingMode drawingModes[3][2] = {
+    {{RasterOp::copy, BkMode::opaque}, {RasterOp::copy, BkMode::opaque}},
+    {{RasterOp::mask, BkMode::opaque}, {RasterOp::merge, BkMode::opaque}},
+    {{RasterOp::mask, BkMode::transparent}, {RasterOp::merge, BkMode::transparent}},
+};
+
+// The surface size of the frame being drawn.
+int frameW = 0, frameH = 0;
+
+void setUpFrame(DeviceContext& dc) {
+    frameW = dc.target->width, frameH = dc.target->height;
+    setFrameConstants(frameW, frameH);
+    setTrigFromRadians();
+    takeDisplayColours();
+    const int kind = !display.solidMode ? 2 : (settings.settingsFlags & flagCombine) ? 1 : 0;
+    const DrawingMode& mode = drawingModes[kind][display.darkBackground ? 1 : 0];
+    setRop2(dc, mode.rop);
+    setBkMode(dc, mode.bkMode);
+    clearSurface(dc, display.darkBackground ? black : white);
+}
+
+// Counts as far as the tables reach (they always do for a scene built by the loader).
+inline int points() {
+    return std::min<int>(scene.pointCount, storedPoints() - 1);
+}
+inline int elements() {
+    return std::min<int>(scene.elementCount, storedElements() - 1);
+}
+inline int slots(int e) {
+    return std::min<int>(scene.elementPointCount[e], scene.slotStride - 1);
+}
+
+inline int pointOf(int e, int slot) {
+    const int p = elementPoint(e, slot);
+    return p >= 0 && p < storedPoints() ? p : 0;
+}
+
+inline bool inGuardWindow(int x, int y) {
+    return -frameW <= x && x <= 2 * frameW && -frameH <= y && y <= 2 * frameH;
+}
+
+void drawDisc(DeviceContext& dc, int i) {
+    const double depth = scene.pointDepth[i];
+    const int x = scene.pointScreenX[i], y = scene.pointScreenY[i];
+    if (!(scene.pointRadius[i] > 0 && depth > view.nearDepth && 0 <= x && x <= frameW && 0 <= y &&
+          y <= frameH))
+        return;
+    const double radius = view.zoom / depth * scene.pointRadius[i] + 1;
+    if (!(radius >= 1)) return; // a radius of 0 or less (or not a number) draws nothing
+    const int r = radius >= 32767 ? 32767 : int(radius);
+    ellipse(dc, clampToShort(x - r), clampToShort(y - r), clampToShort(x + r + 1.0),
+            clampToShort(y + r + 1.0));
+}
+
+void pointsPass(DeviceContext& dc) {
+    if (!(settings.settingsFlags & flagPoints)) {
+        for (int i = 1; i <= points(); ++i)
+            projectPoint(i);
+        return;
+    }
+    const Rgb discColour = display.darkBackground ? white : black;
+    const bool labels = (settings.settingsFlags & flagLabels) != 0;
+    selectPen(dc, PenStyle::solid, 1, discColour);
+    selectSolidBrush(dc, discColour);
+    setTextColor(dc, discColour);
+    setBkColor(dc, discColour);
+    for (int i = 1; i <= points(); ++i) {
+        projectPoint(i);
+        drawDisc(dc, i);
+        if (labels) drawPointLabel(dc, i);
+    }
+}
+
+bool highlighted(int e) {
+    return !settings.highlightName.empty() &&
+           scene.elementNames[e].find(settings.highlightName) != std::string::npos;
+}
+
+// The segments of element E's point list in the current pen: each kept segment lies with
+// both ends in the guard window and ends in a point in front of nearDepth.
+void drawSegments(DeviceContext& dc, int e) {
+    int p = pointOf(e, 1);
+    for (int k = 1; k <= slots(e); ++k) {
+        const int c = pointOf(e, k);
+        const int px = scene.pointScreenX[p], py = scene.pointScreenY[p];
+        const int cx = scene.pointScreenX[c], cy = scene.pointScreenY[c];
+        if (inGuardWindow(px, py) && inGuardWindow(cx, cy) &&
+            scene.pointDepth[c] > view.nearDepth) {
+            moveTo(dc, px, py);
+            lineTo(dc, cx, cy);
+        }
+        p = c;
+    }
+}
+
+void drawLineElement(DeviceContext& dc, int e) {
+    selectPen(dc, PenStyle::solid, 1, highlighted(e) ? settings.highlight : display.lineColor);
+    drawSegments(dc, e);
+}
+
+} // namespace
+
+int collectPlaneVertices(int e, int width, int height) {
+    frameW = width, frameH = height;
+    int n = 0;
+    int p = pointOf(e, 1);
+    if (scene.pointScreenX[p] >= -frameW && scene.pointScreenY[p] >= -frameH) {
+        scene.polygonX[0] = scene.pointScreenX[p];
+        scene.polygonY[0] = scene.pointScreenY[p];
+        n = 1;
+    }
+    const int room = int(scene.polygonX.size());
+    for (int k = 1; k <= slots(e) && n < room; ++k) {
+        const int c = pointOf(e, k);
+        if (inGuardWindow(scene.pointScreenX[p], scene.pointScreenY[p]) &&
+            inGuardWindow(scene.pointScreenX[c], scene.pointScreenY[c]) &&
+            scene.pointDepth[c] > view.nearDepth) {
+            scene.polygonX[n] = scene.pointScreenX[c];
+            scene.polygonY[n] = scene.pointScreenY[c];
+            ++n;
+        }
+        p = c;
+    }
+    return n;
+}
+
+namespace {
+
+void drawPlane(DeviceContext& dc, int e) {
+    const int n = collectPlaneVertices(e, frameW, frameH);
+    if (n <= 1) return;
+    selectPen(dc, PenStyle::null, 0, black);
+    choosePlaneFill(dc, e);
+    polygon(dc, scene.polygonX.data(), scene.polygonY.data(), n);
+}
+
+void solidElements(DeviceContext& dc) {
+    buildSortKeys();
+    sortRange(1, elements());
+    for (int k = elements(); k >= 1; --k) {
+        const int e = scene.depthOrder[2 * k + 1];
+        if (scene.elementIsPlane[e])
+            drawPlane(dc, e);
+        else
+            drawLineElement(dc, e);
+    }
+}
+
+void wireframe(DeviceContext& dc) {
+    for (int e = 1; e <= elements(); ++e)
+        drawLineElement(dc, e);
+}
+
+} // namespace
+
+void renderScene(DeviceContext& dc) {
+    if (!dc.target) return;
+    setUpFrame(dc);
+    pointsPass(dc);
+    if (display.solidMode)
+        solidElements(dc);
+    else
+        wireframe(dc);
+}

@@ -1,0 +1,34 @@
+// Plane shading and the choice of fill pattern and colours for each plane.
+#pragma once
+
+#include "platform/gdi.h"
+
+#include <cstdint>
+
+// Shading state. planeShade (0..8) is the shade of the plane last filled: written by
+// choosePlaneFill, starts at 0 when the program starts and carries over between planes and
+// frames whenever a plane's shade cannot be computed. displayColours is written by
+// takeDisplayColours when a drawing target is set up (the renderer does it every frame).
+struct Shading {
+    double planeShade = 0;
+    long long displayColours = 1LL << 24;
+};
+
+extern Shading shading;
+
+// Resets the shading state to its start-of-program values (tests).
+void resetShading();
+
+// The nine 8 x 8 fill patterns, rows top first, most significant bit leftmost; pattern n has
+// 8n bits set. 0 bits are painted in the drawing colour, 1 bits in the background colour.
+extern const uint8_t fillPatterns[9][8];
+
+// displayColours := 2 ^ (colour planes + bits per pixel - 1) as the platform reports them.
+void takeDisplayColours();
+
+// Sets DC's brush, drawing (text) colour and background colour for filling plane E: with
+// shading (settingsFlags 0x40) the shade follows how squarely the projected triangle of the
+// first three points faces the viewer; a palette display (at most 256 colours) dithers the
+// plane's colour with black, a true-colour display scales the colour. A plane whose name
+// contains a non-empty highlightName is drawn in the highlight colour.
+void choosePlaneFill(DeviceContext& dc, int e);

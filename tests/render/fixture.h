@@ -1,0 +1,79 @@
+// Small scenes for the rendering tests, built straight into the scene tables.
+#pragma once
+
+#include "platform/gdi.h"
+#include "render/camera.h"
+#include "render/shading.h"
+#include "saver/display.h"
+#include "scene/model.h"
+#include "settings/settings.h"
+
+#include <initializer_list>
+#include <string>
+
+// Empties the scene tables and sizes them for POINTS and ELEMENTS (counts left at 0).
+inline void startTables(int points, int elements) {
+    resetScene();
+    scene.pointCount = int16_t(points);
+    scene.elementCount = int16_t(elements);
+    allocateScene();
+    scene.pointCount = 0;
+    scene.elementCount = 0;
+}
+
+// Empties every record the renderer reads, then the tables as startTables does.
+inline void startScene(int points, int elements) {
+    resetView();
+    resetDisplay();
+    resetShading();
+    settings = Settings{};
+    startTables(points, elements);
+}
+
+inline int addPoint(double x, double y, double z, double radius = 0, std::string name = "") {
+    const int i = ++scene.pointCount;
+    scene.pointX[i] = x, scene.pointY[i] = y, scene.pointZ[i] = z;
+    scene.pointRadius[i] = radius;
+    scene.pointNames[i] = std::move(name);
+    return i;
+}
+
+inline int addElement(bool plane, Rgb colour, std::initializer_list<int> points,
+                      std::string name = "") {
+    const int e = ++scene.elementCount;
+    scene.elementIsPlane[e] = plane;
+    scene.elementColor[e] = colour;
+    scene.elementNames[e] = std::move(name);
+    int slot = 0;
+    for (int p : points)
+        elementPoint(e, ++slot) = int16_t(p);
+    scene.elementPointCount[e] = int16_t(slot);
+    if (plane) ++scene.planeCount;
+    return e;
+}
+
+// The saver's start orientation at distance 1000 with perspective 100 and zoom 10: a point
+// (x, y, 0) lands on pixel (W/2 + x, H/2 - y) for whole x, y well inside the surface (the
+// centre's P/D term of 0.1 keeps rounding noise away from the truncation). Depth is 1000 - z.
+inline void pixelView() {
+    view.perspective = 100;
+    view.zoom = 10;
+    view.viewDistance = 1000;
+    view.shiftX = 0;
+    view.shiftZ = 0;
+    view.nearDepth = 0;
+    view.alphaRad = radians(90);
+    view.betaRad = radians(180);
+    view.gammaRad = 0;
+}
+
+// A surface of W x H and a context drawing into it.
+struct Canvas {
+    Surface surface;
+    DeviceContext dc;
+    Canvas(int w, int h) {
+        createSurface(surface, w, h);
+        dc.target = &surface;
+    }
+    Rgb at(int x, int y) const { return unpackRgb(surface.pixels[size_t(y) * surface.width + x]); }
+};
