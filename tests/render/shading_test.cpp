@@ -76,7 +76,9 @@ TEST(Shading, ShadeChoosesPatternOrScaledColour) {
         EXPECT_EQ(patternOf(dc), c.pattern) << c.what;
         EXPECT_EQ(dc.textColour, c.drawn) << c.what;
         EXPECT_EQ(dc.bkColour, (Rgb{0, 0, 0})) << c.what;
-        if (c.pattern == 0) EXPECT_EQ(dc.brushColour, c.drawn) << c.what;
+        if (c.pattern == 0) {
+            EXPECT_EQ(dc.brushColour, c.drawn) << c.what;
+        }
     }
 }
 

@@ -85,7 +85,9 @@ TEST(Movie, SegmentsRunFiftyFramesFromKeyToKeyAndWrap) {
     EXPECT_EQ(movie.keyStep.value[1], 20);
     for (int frame = 1; frame <= movieSegmentFrames; ++frame) {
         movieFrameBegin();
-        if (frame == 1) EXPECT_EQ(view.betaRad, 0);
+        if (frame == 1) {
+            EXPECT_EQ(view.betaRad, 0);
+        }
         movieFrameEnd(movie);
     }
     EXPECT_NEAR(view.viewDistance, 2000, 1e-9);
@@ -131,7 +133,9 @@ TEST(Tumble, DistanceTurnsAtTheKnownFrames) {
     bool nearing = true;
     for (int frame = 1; frame <= 500; ++frame) {
         tumbleStep(tumble);
-        if (frame == 1) EXPECT_DOUBLE_EQ(view.viewDistance, 980);
+        if (frame == 1) {
+            EXPECT_DOUBLE_EQ(view.viewDistance, 980);
+        }
         if (nearing && view.viewDistance < 200) turns.push_back(frame), nearing = false;
         if (!nearing && view.viewDistance > 3000) turns.push_back(frame), nearing = true;
         EXPECT_LE(view.alphaRad, 2 * pi);
