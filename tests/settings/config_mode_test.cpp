@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -66,27 +68,29 @@ void parseDump(RunResult& run) {
 
 // A scratch world for one run: the current directory (parameter file) and the Windows
 // directory win/ (win.ini, marker file) inside one temporary folder.
+// Runs qzsaver /c in the folder WORLD: its current directory (parameter file) and, as the
+// Windows directory, WORLD/win (win.ini, marker file).
+RunResult runIn(const TempDir& world, const std::string& script) {
+    std::filesystem::create_directories(world.path + "/win");
+    world.write("script.txt", script);
+    const std::string command = "cd " + world.path +
+                                " && QZSAVER_DISPLAY=headless QZSAVER_WINDIR=" + world.path +
+                                "/win QZSAVER_SCRIPT=script.txt QZSAVER_DUMP_DIALOG=1 " +
+                                QZ_BINARY_DIR + "/qzsaver /c 2> errors.txt";
+    const int status = std::system(command.c_str());
+    RunResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.errors = world.read("errors.txt");
+    parseDump(result);
+    return result;
+}
+
 struct ConfigMode : ::testing::Test {
     TempDir dir;
-    std::string windows() const { return dir.path + "/win"; }
     bool exists(const std::string& name) const {
         return std::filesystem::exists(dir.path + "/" + name);
     }
-
-    RunResult run(const std::string& script) {
-        std::filesystem::create_directories(windows());
-        dir.write("script.txt", script);
-        const std::string command = "cd " + dir.path +
-                                    " && QZSAVER_DISPLAY=headless QZSAVER_WINDIR=" + windows() +
-                                    " QZSAVER_SCRIPT=script.txt QZSAVER_DUMP_DIALOG=1 " +
-                                    QZ_BINARY_DIR + "/qzsaver /c 2> errors.txt";
-        const int status = std::system(command.c_str());
-        RunResult result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.errors = dir.read("errors.txt");
-        parseDump(result);
-        return result;
-    }
+    RunResult run(const std::string& script) { return runIn(dir, script); }
 };
 
 // The parameter file that a switch to English writes when there was none.
@@ -267,14 +271,12 @@ TEST_F(ConfigMode, FileThatCannotBeWrittenEndsWithAMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blocked);
-        TempDir fresh;
-        std::swap(dir.path, fresh.path);
-        std::filesystem::create_directories(dir.path + "/" + c.blocked);
-        const RunResult r = run(c.script);
+        const TempDir world;
+        std::filesystem::create_directories(world.path + "/" + c.blocked);
+        const RunResult r = runIn(world, c.script);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_NE(r.errors.find("message: "), std::string::npos) << r.errors;
         EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
-        std::swap(dir.path, fresh.path);
     }
 }
 
