@@ -1,4 +1,148 @@
-// Saver mode. (Placeholder until the playlist lands.)
-#include "startup/startup.h"
+// Saver mode: DEMO.QZL without a time limit, else a random scene of the folder every 30 s.
+#include "saver/playlist.h"
 
-void runSaver() {}
+#include "geometry/builtin.h"
+#include "platform/platform.h"
+#include "saver/animation.h"
+#include "saver/display.h"
+#include "settings/settings.h"
+#include "startup/startup.h"
+#if __has_include("scene/loader.h")
+#include "scene/loader.h"
+#define QZ_HAVE_LOADER 1
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+Playlist playlist;
+
+void resetPlaylist() {
+    playlist = Playlist{};
+}
+
+namespace {
+
+// Files larger than this are not read for their first line; their name decides.
+constexpr long long firstLineReadLimit = 64ll << 20;
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return text;
+}
+
+// The text up to the first line feed, a CR before it removed. A file without a line feed
+// gives all its text, an empty or unreadable file an empty line.
+std::string firstLineOf(const std::string& path) {
+    if (platform::fileLength(path) > firstLineReadLimit) return {};
+    const auto contents = platform::readFile(path);
+    if (!contents) return {};
+    std::string line = contents->substr(0, contents->find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+void loadSceneFile(const std::string& path) {
+#ifdef QZ_HAVE_LOADER
+    loadScene(path);
+#else
+    (void)path;
+    buildDefaultObject();
+#endif
+}
+
+// The playlist's generator: QZSAVER_SEED when set, else fixed headless (repeatable runs)
+// and from the clock on a desktop.
+std::mt19937& generator() {
+    static std::mt19937 engine = [] {
+        if (const char* seed = std::getenv("QZSAVER_SEED"); seed && *seed)
+            return std::mt19937(uint32_t(std::strtoul(seed, nullptr, 10)));
+        if (platform::headless()) return std::mt19937(1);
+        return std::mt19937(std::random_device{}());
+    }();
+    return engine;
+}
+
+// The no-file message in the current language, the folder between double quotes.
+void reportNoSceneFile() {
+    if (german())
+        platform::messageBox("Weder Datei 'DEMO.QZL' noch alternative QZL-Dateien im Pfad \"" +
+                                 startup.sceneFolder + "\" gefunden.",
+                             "QZdemo! Meldung");
+    else
+        platform::messageBox("Neither file 'DEMO.QZL' nor alternative files in path \"" +
+                                 startup.sceneFolder + "\" found.",
+                             "QZdemo! Message");
+}
+
+// Second search: the marker file's folder again, cut after its last "/" (its parent, when
+// it was written without a trailing "/").
+void listParentFolder() {
+    const std::string marker = startup.windowsDirectory + markerFileName;
+    if (!platform::fileExists(marker)) return;
+    const auto contents = platform::readFile(marker);
+    if (!contents) fatalError("Cannot read the file " + marker + ".");
+    std::string folder;
+    if (!readFirstField(*contents, folder))
+        fatalError("The file " + marker + " ends before its first line is complete.");
+    if (const size_t slash = folder.rfind('/'); slash != std::string::npos)
+        folder.resize(slash + 1);
+    startup.sceneFolder = folder;
+    listSceneFiles(startup.sceneFolder + "*.QZL");
+}
+
+void playDemo() {
+    playlist.sceneFiles = {std::string(), startup.sceneFolder + "DEMO.QZL"};
+    playlist.sceneFileCount = 1;
+    playlist.sceneIndex = 1;
+    prepareScene(playlist.sceneFiles[1]);
+    playScene(false, 0);
+}
+
+} // namespace
+
+int listSceneFiles(const std::string& pattern) {
+    std::vector<std::string> found = platform::findFiles(pattern);
+    if (found.size() > size_t(maxSceneFiles)) found.resize(maxSceneFiles);
+    playlist.sceneFiles.assign(1, std::string());
+    playlist.sceneFiles.insert(playlist.sceneFiles.end(), found.begin(), found.end());
+    playlist.sceneFileCount = int16_t(found.size());
+    return playlist.sceneFileCount;
+}
+
+bool acceptedAsScene(const std::string& path, const std::string& firstLine) {
+    const size_t first = firstLine.find_first_not_of(' ');
+    if (first != std::string::npos && firstLine.compare(first, 5, "BEGIN") == 0) return true;
+    const std::string ending = upper(path.size() >= 3 ? path.substr(path.size() - 3) : path);
+    return ending == "QZL" || ending == "TXT" || path.find('.') == std::string::npos;
+}
+
+void prepareScene(const std::string& path) {
+    int width, height;
+    platform::clientSize(width, height);
+    display.fitWidth = int16_t(std::clamp(width, 0, 32767));
+    display.fitHeight = int16_t(std::clamp(height, 0, 32767));
+    loadSettings();
+    if (platform::fileExists(path) && acceptedAsScene(path, firstLineOf(path)))
+        loadSceneFile(path);
+    else
+        buildDefaultObject(); // only fills an empty scene
+}
+
+void runSaver() {
+    platform::pumpOneMessage();
+    if (platform::fileExists(startup.sceneFolder + "demo.qzl")) return playDemo();
+
+    listSceneFiles(startup.sceneFolder + "*.QZL");
+    if (playlist.sceneFileCount == 0) listParentFolder();
+    if (playlist.sceneFileCount == 0) return reportNoSceneFile();
+
+    std::uniform_int_distribution<int> pick(1, playlist.sceneFileCount);
+    for (bool stop = false; !stop;) {
+        playlist.sceneIndex = int16_t(pick(generator()));
+        prepareScene(startup.sceneFolder + playlist.sceneFiles[playlist.sceneIndex]);
+        stop = playScene(true, platform::tickCount());
+    }
+}

@@ -1,0 +1,28 @@
+// Helpers of the desktop backend (FLTK, and Xlib where FLTK has no call); never included
+// outside platform/.
+#pragma once
+
+#include <string>
+
+class Fl_Window;
+
+namespace platform::internal {
+
+// TEXT as FLTK wants it: UTF-8 text passes unchanged, anything else is taken as Latin-1 (the
+// scene files' character set) and converted.
+std::string displayText(const std::string& text);
+
+// True when a window manager that follows the EWMH conventions runs (_NET_SUPPORTING_WM_CHECK
+// on the root window names a window).
+bool hasWindowManager();
+
+// Asks the window manager to keep the shown WINDOW above the others and to maximise it.
+void requestTopmostMaximised(Fl_Window* window);
+
+// Without a window manager: raises the shown WINDOW and gives it the keyboard focus.
+void raiseAndFocus(Fl_Window* window);
+
+// Moves the pointer to (x, y) on the root window; the X server clamps it to the screen.
+void warpPointer(int x, int y);
+
+} // namespace platform::internal

@@ -1,0 +1,177 @@
+// The headless screen: a virtual screen, pointer and saver window, scripted input, a virtual
+// clock that advances per presented frame, and frames captured to PNG files.
+#include "platform/window_backends.h"
+
+#include "platform/gdi.h"
+#include "platform/internal.h"
+#include "platform/messages.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace platform::headlessBackend {
+
+namespace {
+
+// The virtual screen and window. Set from the environment on first use; written by the calls
+// below, by the pump (script delivery) and by frame presentation.
+struct HeadlessScreen {
+    int width = 640, height = 480;
+    int pointerX = 320, pointerY = 240;
+    bool windowOpen = false;
+    std::string caption;
+    int clientWidth = 640, clientHeight = 480; // the current output window's client area
+    long framesPresented = 0;
+    std::vector<internal::ScriptAction> script; // sorted by frame, file order within one
+    size_t nextAction = 0;                      // first script action not yet delivered
+    long frameMs = 20;
+    long maxFrames = 0; // 0: unlimited
+    std::string captureDir;
+    bool captureFailed = false;
+};
+
+// Reads "WxH"; false unless both are whole numbers in 1..16384.
+bool parseScreen(const char* text, int& width, int& height) {
+    char* end = nullptr;
+    const long w = std::strtol(text, &end, 10);
+    if (end == text || (*end != 'x' && *end != 'X')) return false;
+    const char* rest = end + 1;
+    const long h = std::strtol(rest, &end, 10);
+    if (end == rest || *end != '\0') return false;
+    if (w < 1 || w > 16384 || h < 1 || h > 16384) return false;
+    width = int(w), height = int(h);
+    return true;
+}
+
+HeadlessScreen readEnvironment() {
+    HeadlessScreen s;
+    if (const char* text = std::getenv("QZSAVER_SCREEN"); text && *text) {
+        if (!parseScreen(text, s.width, s.height))
+            std::fprintf(stderr, "QZSAVER_SCREEN=%s is not WxH (1..16384); using 640x480\n", text);
+    }
+    s.pointerX = s.width / 2, s.pointerY = s.height / 2;
+    s.clientWidth = s.width, s.clientHeight = s.height;
+    s.frameMs = internal::envInteger("QZSAVER_FRAME_MS", 20);
+    if (s.frameMs < 0) s.frameMs = 20;
+    s.maxFrames = internal::envInteger("QZSAVER_MAX_FRAMES", 0);
+    if (const char* dir = std::getenv("QZSAVER_CAPTURE")) s.captureDir = dir;
+    s.script = internal::scriptActions();
+    std::stable_sort(s.script.begin(), s.script.end(),
+                     [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    return s;
+}
+
+HeadlessScreen& screen() {
+    static HeadlessScreen s = readEnvironment();
+    return s;
+}
+
+void movePointer(int x, int y) {
+    HeadlessScreen& s = screen();
+    s.pointerX = x < 0 ? 0 : x >= s.width ? s.width - 1 : x;
+    s.pointerY = y < 0 ? 0 : y >= s.height ? s.height - 1 : y;
+}
+
+// Performs one script action. Dialog actions belong to the dialogs and are skipped here.
+void deliver(const internal::ScriptAction& action) {
+    using internal::MessageKind;
+    HeadlessScreen& s = screen();
+    if (action.action == "move") {
+        int dx = 0, dy = 0;
+        if (std::sscanf(action.args.c_str(), "%d %d", &dx, &dy) != 2) {
+            std::fprintf(stderr, "script: at %ld move needs DX DY\n", action.frame);
+            return;
+        }
+        const int oldX = s.pointerX, oldY = s.pointerY;
+        movePointer(s.pointerX + dx, s.pointerY + dy);
+        // A real pointer that cannot move further sends nothing.
+        if (s.windowOpen && (s.pointerX != oldX || s.pointerY != oldY))
+            internal::postMessage(MessageKind::mouse, 0);
+    } else if (!s.windowOpen) {
+        return; // keys and buttons go to the window under the pointer, which is not ours
+    } else if (action.action == "key") {
+        internal::postMessage(MessageKind::keyDown);
+        internal::postMessage(MessageKind::character);
+        internal::postMessage(MessageKind::keyUp);
+    } else if (action.action == "button-down") {
+        internal::postMessage(MessageKind::mouse, 1);
+    } else if (action.action == "button-up") {
+        internal::postMessage(MessageKind::mouse, 0);
+    }
+}
+
+void writeCapture(const Surface& surface) {
+    HeadlessScreen& s = screen();
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06ld.png", s.framesPresented);
+    if (!writePng(s.captureDir + name, surface) && !s.captureFailed) {
+        std::fprintf(stderr, "QZSAVER_CAPTURE: cannot write %s%s\n", s.captureDir.c_str(), name);
+        s.captureFailed = true;
+    }
+}
+
+} // namespace
+
+void screenSize(int& width, int& height) {
+    width = screen().width, height = screen().height;
+}
+
+void setPointerPos(int x, int y) {
+    movePointer(x, y);
+}
+
+void pointerPos(int& x, int& y) {
+    x = screen().pointerX, y = screen().pointerY;
+}
+
+void openSaverWindow(const std::string& caption, int, int, int, int) {
+    HeadlessScreen& s = screen();
+    s.windowOpen = true;
+    s.caption = caption;
+    s.clientWidth = s.width;
+    s.clientHeight = s.height > captionHeight ? s.height - captionHeight : 1;
+    internal::clearMessages();
+    std::fprintf(stderr, "caption: %s\n", internal::oneLine(caption).c_str());
+    std::fflush(stderr);
+}
+
+void setSaverCaption(const std::string& caption) {
+    HeadlessScreen& s = screen();
+    if (!s.windowOpen || caption == s.caption) return;
+    s.caption = caption;
+    std::fprintf(stderr, "caption: %s\n", internal::oneLine(caption).c_str());
+    std::fflush(stderr);
+}
+
+void clientSize(int& width, int& height) {
+    width = screen().clientWidth, height = screen().clientHeight;
+}
+
+void presentSurface(const Surface& surface) {
+    HeadlessScreen& s = screen();
+    ++s.framesPresented;
+    internal::headlessClockMs += uint32_t(s.frameMs);
+    if (!s.captureDir.empty()) writeCapture(surface);
+}
+
+void closeSaverWindow() {
+    screen().windowOpen = false;
+    internal::clearMessages();
+}
+
+PumpResult pumpOneMessage() {
+    HeadlessScreen& s = screen();
+    while (s.nextAction < s.script.size() && s.script[s.nextAction].frame <= s.framesPresented)
+        deliver(s.script[s.nextAction++]);
+    return internal::takeMessage();
+}
+
+bool frameLimitReached() {
+    const HeadlessScreen& s = screen();
+    return s.maxFrames > 0 && s.framesPresented >= s.maxFrames;
+}
+
+} // namespace platform::headlessBackend

@@ -1,0 +1,23 @@
+// The saver window and its off-screen surface for one scene.
+#pragma once
+
+#include <string>
+
+// The caption's fixed beginning; the playlist entry of the scene follows it.
+inline constexpr const char* captionPrefix = "Qorvel Show Screen Saver presents: ";
+
+// Prepares one scene's display: the view steps (prepareView), then opens the saver window
+// with the caption prefix + playlist entry `sceneIndex`, restored at (screen width - 220,
+// 60) 200 x 150, topmost and maximised; copies its client size into fitWidth/fitHeight and
+// creates the off-screen surface of that size with memoryDC drawing into it. A surface that
+// cannot be created ends the program (fatalError).
+void prepareDisplay();
+
+// Destroys the saver window and the off-screen surface.
+void closeDisplay();
+
+// Sets the saver window's caption.
+void setWindowCaption(const std::string& caption);
+
+// Draws one frame into the off-screen surface and copies it to the window in one transfer.
+void presentFrame();
