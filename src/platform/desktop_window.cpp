@@ -162,6 +162,7 @@ void openSaverWindow(const std::string& caption, int x, int y, int width, int he
     window->end();
     window->resizable(window);
     window->callback(ignoreClose); // the saver ends by the pointer, a key or a button
+    window->xclass("qzsaver");
     window->copy_label(internal::displayText(caption).c_str());
     if (!managed) {
         // Nobody will maximise it: cover the screen ourselves.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,11 @@ HeadlessScreen readEnvironment() {
     s.frameMs = internal::envInteger("QZSAVER_FRAME_MS", 20);
     if (s.frameMs < 0) s.frameMs = 20;
     s.maxFrames = internal::envInteger("QZSAVER_MAX_FRAMES", 0);
-    if (const char* dir = std::getenv("QZSAVER_CAPTURE")) s.captureDir = dir;
+    if (const char* dir = std::getenv("QZSAVER_CAPTURE"); dir && *dir) {
+        s.captureDir = dir;
+        std::error_code ignored; // a folder that cannot be made is reported at the first frame
+        std::filesystem::create_directories(s.captureDir, ignored);
+    }
     s.script = internal::scriptActions();
     std::stable_sort(s.script.begin(), s.script.end(),
                      [](const auto& a, const auto& b) { return a.frame < b.frame; });

@@ -1,0 +1,52 @@
+// Scene preparation: which files count as scene files, and the playlist's directory search.
+#include "saver/playlist.h"
+
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+TEST(Playlist, AcceptsByFirstLineOrName) {
+    const struct {
+        const char* path;
+        const char* firstLine;
+        bool accepted;
+    } cases[] = {
+        {"/s/HOUSE.QZL", "", true},
+        {"/s/house.qzl", "", true}, // the ending in any case, as the search finds it
+        {"/s/NOTES.TXT", "", true},
+        {"/s/notes.Txt", "", true},
+        {"/s/README", "", true}, // no "." at all
+        {"/s/x.dat", "  BEGINOBJECT,House  ", true},
+        {"/s/x.dat", "BEGIN", true},
+        {"/s/x.dat", "begin", false},
+        {"/s/x.dat", "REM BEGIN", false},
+        {"/s/x.dat", "\tBEGIN", false}, // only blanks are trimmed
+        {"/s.d/README", "", false},     // the dot may stand anywhere in the path
+        {"/s/a.QZ", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(acceptedAsScene(c.path, c.firstLine), c.accepted) << c.path << " " << c.firstLine;
+}
+
+TEST(Playlist, ListsFilesAndDirectoriesUpToAHundred) {
+    TempDir dir;
+    resetPlaylist();
+    for (int i = 0; i < 105; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "S%03d.QZL", i);
+        dir.write(name, "x");
+    }
+    dir.write("sub.qzl/inner", "x");
+    dir.write(".HIDDEN.QZL", "x");
+    dir.write("OTHER.TXT", "x");
+    EXPECT_EQ(listSceneFiles(dir.path + "/*.QZL"), 100);
+    ASSERT_EQ(playlist.sceneFiles.size(), 101u);
+    EXPECT_EQ(playlist.sceneFiles[1], "S000.QZL");
+    EXPECT_EQ(playlist.sceneFiles[100], "S099.QZL");
+
+    TempDir small;
+    small.write("b.QZL", "x");
+    small.write("OLD.QZL/inner", "x");
+    EXPECT_EQ(listSceneFiles(small.path + "/*.QZL"), 2);
+    EXPECT_EQ(playlist.sceneFiles, (std::vector<std::string>{"", "OLD.QZL", "b.QZL"}));
+}

@@ -1,0 +1,137 @@
+// The saver as a whole, run headless: demo file, playlist, exit rules, messages.
+#include "saver/saver_run.h"
+
+#include "platform/gdi.h"
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+const std::string presents = "Qorvel Show Screen Saver presents: ";
+
+int scenesShown(const SaverRun& run) {
+    return int(std::count_if(run.captions.begin(), run.captions.end(),
+                             [](const std::string& c) { return c.rfind(presents, 0) == 0; }));
+}
+
+// A parameter file with the default values and the given flag word.
+std::string parameterFile(int flags) {
+    std::string text =
+        std::to_string(flags) + "\r\n100\r\n0\r\n0\r\n0\r\n0\r\n0\r\n350\r\n-1\r\n10\r\n\r\n";
+    for (int v : {128, 0, 128, 255, 255, 0,   0,   0,   0, 64, 32, 0,   0, 0,   64, 64, 32,
+                  0,   0, 64,  0,   0,   192, 192, 192, 0, 0,  0,  192, 0, 192, 0,  0})
+        text += std::to_string(v) + "\r\n";
+    return text + "Kein Objekt\r\n";
+}
+
+} // namespace
+
+TEST(SaverMode, DemoFileRunsWithoutTimeLimitUntilTheUserActs) {
+    const struct {
+        const char* script;
+        int frames;
+    } cases[] = {
+        {"at 100 key\n", 100},
+        {"at 100 move -1 0\n", 100},
+        {"at 100 button-down\n", 100},
+        {"at 100 move 1 1\n", 150}, // the parked pointer cannot move further: the limit ends it
+    };
+    SaverFolder folder;
+    folder.scene("Demo.qzl", "cube.qzl");
+    folder.scene("OTHER.QZL", "cube.qzl");
+    for (const auto& c : cases) {
+        // A virtual second per frame: 100 frames are far beyond the playlist's 30 seconds.
+        const SaverRun run =
+            folder.run(c.script, {{"QZSAVER_FRAME_MS", "1000"}, {"QZSAVER_MAX_FRAMES", "150"}});
+        EXPECT_EQ(run.exitCode, 0) << c.script;
+        EXPECT_EQ(run.frames, c.frames) << c.script;
+        EXPECT_EQ(run.captions, std::vector<std::string>{presents + folder.scenes + "DEMO.QZL"})
+            << c.script;
+    }
+}
+
+TEST(SaverMode, OneFileFolderReplaysItsFileAfterThirtySeconds) {
+    SaverFolder folder;
+    folder.scene("CUBE.QZL", "cube.qzl");
+    // At one virtual second per frame a scene ends at frame 31, the first past 30 s: frame 62
+    // is the last of the second run, frame 63 the first of the third.
+    for (const auto& [frames, scenes] : {std::pair{62, 2}, std::pair{63, 3}}) {
+        const SaverRun run = folder.run(
+            "", {{"QZSAVER_FRAME_MS", "1000"}, {"QZSAVER_MAX_FRAMES", std::to_string(frames)}});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.frames, frames);
+        EXPECT_EQ(run.captions, std::vector<std::string>(scenes, presents + "CUBE.QZL"));
+    }
+    // The maximised window's client area: the 64 x 64 screen less its caption bar.
+    Surface first;
+    ASSERT_TRUE(platform::readPng(folder.root.path + "/capture/frame-000001.png", first));
+    EXPECT_EQ(first.width, 64);
+    EXPECT_EQ(first.height, 44);
+}
+
+TEST(SaverMode, KeyOrButtonEndsOnlyTheSceneAndMoveEndsTheSaver) {
+    const struct {
+        const char* script;
+        int frames;
+        int scenes;
+    } cases[] = {
+        {"at 7 move -1 0\n", 7, 1},
+        {"at 7 move 0 -1\n", 7, 1},
+        {"at 5 key\nat 9 move -1 0\n", 9, 2},
+        {"at 5 button-down\nat 9 move -1 0\n", 9, 2},
+        // A button still held sends no further message: the next scene keeps running.
+        {"at 5 button-down\nat 6 button-up\nat 8 key\nat 12 move -1 -1\n", 12, 3},
+    };
+    SaverFolder folder;
+    folder.scene("A.QZL", "cube.qzl");
+    folder.scene("B.QZL", "cube.qzl");
+    for (const auto& c : cases) {
+        const SaverRun run = folder.run(c.script);
+        EXPECT_EQ(run.exitCode, 0) << c.script;
+        EXPECT_EQ(run.frames, c.frames) << c.script;
+        EXPECT_EQ(scenesShown(run), c.scenes) << c.script;
+    }
+}
+
+TEST(SaverMode, WithoutSceneFilesShowsTheGermanMessageAndEnds) {
+    SaverFolder folder;
+    // The parameter file is read only before a scene, so its English flag does not count.
+    folder.root.write("cwd/3d_ini.dat", parameterFile(0x16A));
+    const SaverRun run = folder.run("");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.messages,
+              std::vector<std::string>{"QZdemo! Meldung: Weder Datei 'DEMO.QZL' noch alternative "
+                                       "QZL-Dateien im Pfad \"" +
+                                       folder.scenes + "\" gefunden."});
+    EXPECT_TRUE(run.captions.empty());
+    EXPECT_EQ(run.frames, 0);
+}
+
+TEST(SaverMode, SecondSearchLooksInTheMarkerFilesParentFolder) {
+    SaverFolder folder;
+    folder.scene("CUBE.QZL", "cube.qzl");
+    folder.marker(folder.scenes + "NEW\r\n"); // first search: NEW*.QZL finds nothing
+    SaverRun run = folder.run("at 3 move -1 0\n");
+    EXPECT_EQ(run.captions, std::vector<std::string>{presents + "CUBE.QZL"});
+
+    // Nothing in the parent either: the message names the folder searched last.
+    std::filesystem::create_directories(folder.root.path + "/empty");
+    folder.marker(folder.root.path + "/empty/NEW\r\n");
+    run = folder.run("");
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_NE(run.messages[0].find("\"" + folder.root.path + "/empty/\""), std::string::npos)
+        << run.messages[0];
+}
+
+TEST(SaverMode, SubDirectoryNamedLikeASceneShowsTheBuiltInObject) {
+    SaverFolder folder;
+    std::filesystem::create_directories(folder.scenes + "OLD.QZL");
+    const SaverRun run = folder.run("at 2 move -1 0\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.captions, std::vector<std::string>{presents + "OLD.QZL"});
+    EXPECT_EQ(run.frames, 2);
+}
