@@ -5,12 +5,9 @@
 #include "platform/platform.h"
 #include "saver/animation.h"
 #include "saver/display.h"
+#include "scene/loader.h"
 #include "settings/settings.h"
 #include "startup/startup.h"
-#if __has_include("scene/loader.h")
-#include "scene/loader.h"
-#define QZ_HAVE_LOADER 1
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,15 +39,6 @@ std::string firstLineOf(const std::string& path) {
     std::string line = contents->substr(0, contents->find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
-}
-
-void loadSceneFile(const std::string& path) {
-#ifdef QZ_HAVE_LOADER
-    loadScene(path);
-#else
-    (void)path;
-    buildDefaultObject();
-#endif
 }
 
 // The playlist's generator: QZSAVER_SEED when set, else fixed headless (repeatable runs)
@@ -126,7 +114,7 @@ void prepareScene(const std::string& path) {
     display.fitHeight = int16_t(std::clamp(height, 0, 32767));
     loadSettings();
     if (platform::fileExists(path) && acceptedAsScene(path, firstLineOf(path)))
-        loadSceneFile(path);
+        loadScene(path);
     else
         buildDefaultObject(); // only fills an empty scene
 }

@@ -1,6 +1,9 @@
 // Scene preparation: which files count as scene files, and the playlist's directory search.
 #include "saver/playlist.h"
 
+#include "saver/display.h"
+#include "saver/keyframes.h"
+#include "scene/model.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -49,4 +52,37 @@ TEST(Playlist, ListsFilesAndDirectoriesUpToAHundred) {
     small.write("OLD.QZL/inner", "x");
     EXPECT_EQ(listSceneFiles(small.path + "/*.QZL"), 2);
     EXPECT_EQ(playlist.sceneFiles, (std::vector<std::string>{"", "OLD.QZL", "b.QZL"}));
+}
+
+TEST(Playlist, PrepareSceneKeepsTheSceneWhenNoFileCanBeLoaded) {
+    TempDir dir;
+    ChangeDir cd(dir.path); // no parameter file: the defaults
+    resetScene();
+    resetDisplay();
+    resetKeyframes();
+    const std::string cube = std::string(QZ_TEST_DATA) + "/saver/cube.qzl";
+    dir.write("OLD.QZL/inner", "x");
+    dir.write("notes.dat", "REM not a scene\r\n");
+    dir.write("EMPTY.QZL", "");
+    testing::internal::CaptureStderr();
+
+    // Nothing loaded yet: a directory, a missing or a refused file gives the built-in object.
+    for (const char* name : {"OLD.QZL", "GONE.QZL", "notes.dat"}) {
+        resetScene();
+        prepareScene(dir.path + "/" + name);
+        EXPECT_EQ(scene.pointCount, 53) << name;
+    }
+    EXPECT_EQ(display.fitWidth, 640); // the screen: no saver window has been shown
+    EXPECT_EQ(display.fitHeight, 480);
+
+    prepareScene(cube);
+    ASSERT_EQ(scene.pointCount, 8);
+    for (const char* name : {"OLD.QZL", "GONE.QZL", "notes.dat"}) {
+        prepareScene(dir.path + "/" + name);
+        EXPECT_EQ(scene.pointCount, 8) << name;
+    }
+    // An empty file is accepted by its name and read: no statements, the built-in object.
+    prepareScene(dir.path + "/EMPTY.QZL");
+    EXPECT_EQ(scene.pointCount, 53);
+    testing::internal::GetCapturedStderr();
 }

@@ -135,3 +135,58 @@ TEST(SaverMode, SubDirectoryNamedLikeASceneShowsTheBuiltInObject) {
     EXPECT_EQ(run.captions, std::vector<std::string>{presents + "OLD.QZL"});
     EXPECT_EQ(run.frames, 2);
 }
+
+TEST(SaverMode, MovieTestsTheExitRulesOnlyBetweenSegments) {
+    const struct {
+        const char* script;
+        const char* frameMs;
+        const char* maxFrames;
+        int frames;
+        int scenes;
+    } cases[] = {
+        {"at 7 move -1 0\n", "20", "5000", 50, 1},
+        {"at 57 move 0 -1\n", "20", "5000", 100, 1},
+        // Messages taken inside a segment are not looked at: a key's three messages at
+        // frames 20 to 22, a button-down at frame 50; the limit at 120 ends at frame 150.
+        {"at 20 key\n", "20", "120", 150, 1},
+        {"at 50 button-down\n", "20", "120", 150, 1},
+        // The pump between segments takes the key's character message.
+        {"at 50 key\n", "20", "120", 150, 2},
+        // Past 30 s at frame 31, the scene still plays its segment to frame 50.
+        {"", "1000", "60", 100, 2},
+    };
+    SaverFolder folder;
+    folder.scene("MOVIE.QZL", "movie.qzl");
+    for (const auto& c : cases) {
+        const SaverRun run = folder.run(
+            c.script, {{"QZSAVER_FRAME_MS", c.frameMs}, {"QZSAVER_MAX_FRAMES", c.maxFrames}});
+        EXPECT_EQ(run.exitCode, 0) << c.script;
+        EXPECT_EQ(run.frames, c.frames) << c.script << " " << c.frameMs;
+        EXPECT_EQ(scenesShown(run), c.scenes) << c.script << " " << c.frameMs;
+    }
+}
+
+TEST(SaverMode, ProgressWindowSpeaksTheLanguageOfTheParameterFile) {
+    const struct {
+        int flags;
+        const char* dialog;
+        std::vector<std::string> progress;
+    } cases[] = {
+        {0x17A,
+         "dialog: 8 Lade QZL-Datei: CUBE.QZL 170 166 300 147",
+         {"Laden...", "Elemente z\xE4hlen.\\nBitte warten...", "Syntax analysieren..."}},
+        {0x16A,
+         "dialog: 8 Load QZL-File: CUBE.QZL 170 166 300 147",
+         {"Loading...", "Counting elements.\\nPlease wait...", "Parsing syntax..."}},
+    };
+    SaverFolder folder;
+    folder.scene("CUBE.QZL", "cube.qzl");
+    for (const auto& c : cases) {
+        folder.root.write("cwd/3d_ini.dat", parameterFile(c.flags));
+        const SaverRun run = folder.run(
+            "at 1 move -1 0\n", {{"QZSAVER_SCREEN", "640x480"}, {"QZSAVER_DUMP_DIALOG", "1"}});
+        EXPECT_NE(run.log.find(c.dialog), std::string::npos) << run.log;
+        EXPECT_EQ(run.progress, c.progress);
+        EXPECT_EQ(run.captions, std::vector<std::string>{presents + "CUBE.QZL"});
+    }
+}
