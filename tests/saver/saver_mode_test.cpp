@@ -134,6 +134,10 @@ TEST(SaverMode, SubDirectoryNamedLikeASceneShowsTheBuiltInObject) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.captions, std::vector<std::string>{presents + "OLD.QZL"});
     EXPECT_EQ(run.frames, 2);
+    // The built-in object's lines are drawn in the line colour on black.
+    Surface frame;
+    ASSERT_TRUE(platform::readPng(folder.root.path + "/capture/frame-000002.png", frame));
+    EXPECT_GT(std::count(frame.pixels.begin(), frame.pixels.end(), 0xFFFF00u), 10);
 }
 
 TEST(SaverMode, MovieTestsTheExitRulesOnlyBetweenSegments) {
