@@ -32,6 +32,7 @@ inline void startScene(int points, int elements) {
 
 inline int addPoint(double x, double y, double z, double radius = 0, std::string name = "") {
     const int i = ++scene.pointCount;
+    ensurePoint(i);
     scene.pointX[i] = x, scene.pointY[i] = y, scene.pointZ[i] = z;
     scene.pointRadius[i] = radius;
     scene.pointNames[i] = std::move(name);
@@ -41,6 +42,7 @@ inline int addPoint(double x, double y, double z, double radius = 0, std::string
 inline int addElement(bool plane, Rgb colour, std::initializer_list<int> points,
                       std::string name = "") {
     const int e = ++scene.elementCount;
+    ensureElement(e);
     scene.elementIsPlane[e] = plane;
     scene.elementColor[e] = colour;
     scene.elementNames[e] = std::move(name);
@@ -75,5 +77,36 @@ struct Canvas {
         createSurface(surface, w, h);
         dc.target = &surface;
     }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
     Rgb at(int x, int y) const { return unpackRgb(surface.pixels[size_t(y) * surface.width + x]); }
+    int count(Rgb colour) const {
+        int n = 0;
+        for (uint32_t p : surface.pixels)
+            n += p == packRgb(colour);
+        return n;
+    }
 };
+
+inline const Rgb black{0, 0, 0}, white{255, 255, 255}, red{255, 0, 0}, green{0, 255, 0},
+    yellow{255, 255, 0}, cyan{0, 255, 255};
+
+// Display flags and a view for drawing with FLAGS as the settings flags.
+inline void drawWith(uint32_t flags) {
+    settings.settingsFlags = flags;
+    display.darkBackground = (flags & flagDarkBackground) != 0;
+    display.solidMode = (flags & flagSolid) != 0 && scene.planeCount != 0;
+    display.lineColor =
+        display.darkBackground ? settings.lineColorOnDark : settings.lineColorOnLight;
+    display.maxAbsCoordinate = 100;
+    display.labelSizeFactor = 1;
+    pixelView();
+}
+
+// A square plane from (x0, y0) to (x1, y1) at height z, in scene units.
+inline int addSquare(double x0, double y0, double x1, double y1, double z, Rgb colour,
+                     std::string name = "") {
+    const int a = addPoint(x0, y0, z), b = addPoint(x1, y0, z), c = addPoint(x1, y1, z),
+              d = addPoint(x0, y1, z);
+    return addElement(true, colour, {a, b, c, d, a}, std::move(name));
+}
