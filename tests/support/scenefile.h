@@ -1,12 +1,16 @@
 // Scene files for loader and geometry tests: QZL text from lines, loaded from a clean state.
 #pragma once
 
+#include "geometry/count.h"
 #include "render/camera.h"
 #include "saver/display.h"
 #include "saver/keyframes.h"
+#include "scene/annotate.h"
 #include "scene/loader.h"
 #include "scene/model.h"
+#include "scene/options.h"
 #include "scene/reader.h"
+#include "scene/statements.h"
 #include "scene/textstore.h"
 #include "settings/progress.h"
 #include "settings/settings.h"
@@ -52,6 +56,24 @@ struct SceneFile {
 
 inline void loadText(const std::string& text) {
     SceneFile(text).load();
+}
+
+// The passes of a load up to the statement pass, on TEXT: no fit, no clean-up, no failure
+// trap (faults reach the test).
+inline void parseText(const std::string& text) {
+    fillTextStoreFrom(text);
+    extractOptions();
+    annotateBlockHeaders(textStore.chunkCount);
+    countScene();
+    allocateScene();
+    parseStatements();
+}
+
+// Counting figures of TEXT after annotation.
+inline void countText(const std::string& text) {
+    fillTextStoreFrom(text);
+    annotateBlockHeaders(textStore.chunkCount);
+    countScene();
 }
 
 // Slots 1..elementPointCount of element E.

@@ -1,0 +1,88 @@
+// The counting pass: the table sizes it reserves, and what the statement pass then builds.
+#include "scene/loadfault.h"
+#include "support/scenefile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// An object of N points on the x axis and the element lines given.
+std::string object(int n, std::initializer_list<std::string_view> elements,
+                   std::initializer_list<std::string_view> statements = {}) {
+    std::string text = "BEGINOBJECT,Obj\r\nBEGINPLOT\r\n";
+    for (int k = 1; k <= n; ++k)
+        text += "p" + std::to_string(k) + "," + std::to_string(k) + ",0,0\r\n";
+    text += "ENDPLOT\r\nBEGINLINE\r\n";
+    for (std::string_view e : elements)
+        text += std::string(e) + "\r\n";
+    text += "ENDLINE\r\n";
+    for (std::string_view s : statements)
+        text += std::string(s) + "\r\n";
+    return text + "ENDOBJECT\r\n";
+}
+
+TEST(CountingPass, FiguresOfTheWorkedExamples) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int points, elements, maxSlots;
+    };
+    const Case cases[] = {
+        {"plain object", object(8, {"a,5,1,2,3,4,5", "b,2,1,2", "c,2,3,4"}), 8, 3, 5},
+        {"two copies",
+         object(8, {"a,5,1,2,3,4,5", "b,2,1,2", "c,2,3,4"},
+                {"BEGINCOPY,2", "C1,100,0,0", "C2,200,0,0", "ENDCOPY"}),
+         24, 9, 5},
+        {"negative copy count", object(8, {"a,2,1,2"}, {"BEGINCOPY,-3", "ENDCOPY"}), 8, 1, 2},
+        {"line rotation", object(10, {"a,2,1,2", "b,2,3,4"}, {"=BETA ROTATE,0,360,30"}), 130, 36,
+         2},
+        {"plane rotation",
+         object(10, {"a,5,1,2,3,4,5", "b,5,6,7,8,9,10"}, {"=BETA ROTATE/P,0,360,30,255,0,0"}), 130,
+         116, 5},
+        {"line drag", object(4, {"a,5,1,2,3,4,1"}, {"=DRAG,0,0,10"}), 8, 6, 5},
+        {"plane drag", object(4, {"a,5,1,2,3,4,1"}, {"=DRAG/P,0,0,10,0,0,255"}), 8, 7, 5},
+        {"lower case is not counted", object(4, {"a,2,1,2"}, {"=drag,0,0,10"}), 4, 1, 2},
+        {"unclosed object", qzl({"BEGINOBJECT,Open", "BEGINPLOT", "a,0,0,0", "ENDPLOT"}), 0, 0, 0},
+        {"plot block without end", qzl({"BEGINPLOT,3", "a,0,0,0", "ENDOBJECT"}), 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        resetLoaderState();
+        countText(c.text);
+        EXPECT_EQ(scene.pointCount, c.points) << c.what;
+        EXPECT_EQ(scene.elementCount, c.elements) << c.what;
+        EXPECT_EQ(scene.maxElementPoints, c.maxSlots) << c.what;
+    }
+}
+
+TEST(CountingPass, FileShowsWhatTheStatementPassBuilds) {
+    const struct {
+        std::string text;
+        int points, elements;
+    } cases[] = {
+        {object(8, {"a,5,1,2,3,4,5", "b,2,1,2", "c,2,3,4"},
+                {"BEGINCOPY,2", "C1,100,0,0", "C2,200,0,0", "ENDCOPY"}),
+         24, 9},
+        {object(10, {"a,2,1,2", "b,2,3,4"}, {"=BETA ROTATE,0,360,30"}), 130, 36},
+        {object(10, {"a,5,1,2,3,4,5", "b,5,6,7,8,9,10"}, {"=BETA ROTATE/P,0,360,30,255,0,0"}), 130,
+         96},
+        {object(4, {"a,5,1,2,3,4,1"}, {"=DRAG,0,0,10"}), 8, 6},
+    };
+    for (const auto& c : cases) {
+        resetLoaderState();
+        parseText(c.text);
+        EXPECT_EQ(scene.pointCount, c.points);
+        EXPECT_EQ(scene.elementCount, c.elements);
+    }
+}
+
+TEST(CountingPass, StepZeroAndFiguresPast32767AreFaults) {
+    resetLoaderState();
+    EXPECT_THROW(countText(object(2, {"a,2,1,2"}, {"=GAMMA ROTATE,0,90,0"})), LoadFault);
+    EXPECT_THROW(countText(object(2, {"a,2,1,2"}, {"=GAMMA ROTATE/P,0,90,-0,1,1,1"})), LoadFault);
+    EXPECT_THROW(countText(object(2, {"a,2,1,2"}, {"=GAMMA ROTATE,0,360,0.001"})), LoadFault);
+    EXPECT_THROW(countText(object(2, {"a,40000,1,2"})), LoadFault);
+}
+
+} // namespace
