@@ -196,7 +196,7 @@ TEST(Renderer, SolidModeLabelsSitOnABoxOfTheBackground) {
         addPoint(-30, 0, 0, 1200);                   // a disc of radius 13, drawn first
         addPoint(-30, 0, 0, 0, "[TEXT/0/0/255/MM]"); // a label over it
         addElement(true, red, {1, 1, 1});            // a plane, so that solid mode is on
-        drawWith((dark ? flagDarkBackground : 0) | flagSolid | flagPoints | flagLabels);
+        drawWith((dark ? uint32_t(flagDarkBackground) : 0u) | flagSolid | flagPoints | flagLabels);
         display.maxAbsCoordinate = 1e6; // font size floor(34 - 0.004) = 33
         Canvas canvas(W, H);
         renderScene(canvas.dc);
