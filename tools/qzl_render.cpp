@@ -1,9 +1,175 @@
-// qzl render. (Placeholder until the subcommand lands.)
+// qzl render: a frame (or frames) of the saver's animation of one scene file, as PNG.
 #include "tools/qzl.h"
 
-#include <cstdio>
+#include "geometry/builtin.h"
+#include "platform/gdi.h"
+#include "platform/platform.h"
+#include "render/renderer.h"
+#include "saver/display.h"
+#include "saver/keyframes.h"
+#include "saver/motion.h"
+#include "saver/playlist.h"
+#include "scene/loader.h"
+#include "settings/settings.h"
 
-int qzlRender(int, char**) {
-    std::fprintf(stderr, "qzl render: not available yet\n");
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Options {
+    std::string file;
+    std::string output = "out.png";
+    int width = 640, height = 480;
+    int first = 1, last = 1;
+    bool range = false;
+    std::string settingsFile;
+    bool palette = false;
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: qzl render FILE [-o out.png] [--size WxH] [--frame N | --frames "
+                         "A-B] [--settings FILE] [--colours 256]\n");
     return 2;
+}
+
+bool parseSize(const char* text, int& width, int& height) {
+    char end;
+    return std::sscanf(text, "%dx%d%c", &width, &height, &end) == 2 && width > 0 && height > 0 &&
+           width <= 32767 && height <= 32767 && (long long)width * height <= (1LL << 28);
+}
+
+bool parseFrames(const char* text, Options& o, bool range) {
+    char end;
+    if (range)
+        return std::sscanf(text, "%d-%d%c", &o.first, &o.last, &end) == 2 && o.first >= 1 &&
+               o.last >= o.first;
+    return std::sscanf(text, "%d%c", &o.first, &end) == 1 && o.first >= 1 && (o.last = o.first);
+}
+
+bool parseArguments(int argc, char** argv, Options& o) {
+    bool frameGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (!std::strcmp(arg, "-o") && hasValue) {
+            o.output = argv[++i];
+        } else if (!std::strcmp(arg, "--size") && hasValue) {
+            if (!parseSize(argv[++i], o.width, o.height)) return false;
+        } else if ((!std::strcmp(arg, "--frame") || !std::strcmp(arg, "--frames")) && hasValue) {
+            o.range = arg[7] == 's';
+            if (frameGiven || !parseFrames(argv[++i], o, o.range)) return false;
+            frameGiven = true;
+        } else if (!std::strcmp(arg, "--settings") && hasValue) {
+            o.settingsFile = argv[++i];
+        } else if (!std::strcmp(arg, "--colours") && hasValue) {
+            if (std::strcmp(argv[++i], "256")) return false;
+            o.palette = true;
+        } else if (arg[0] == '-' || !o.file.empty()) {
+            return false;
+        } else {
+            o.file = arg;
+        }
+    }
+    return !o.file.empty();
+}
+
+// The name of frame N of a range: "out.png" gives "out-0001.png".
+std::string framePath(const std::string& output, int frame) {
+    char number[16];
+    std::snprintf(number, sizeof number, "-%04d", frame);
+    const size_t slash = output.rfind('/'), dot = output.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == 0 ||
+        (slash != std::string::npos && dot == slash + 1))
+        return output + number + ".png";
+    return output.substr(0, dot) + number + output.substr(dot);
+}
+
+// What scene preparation does for a playlist entry, with W x H as the surface size.
+bool prepare(const Options& o) {
+    display.fitWidth = int16_t(o.width);
+    display.fitHeight = int16_t(o.height);
+    if (!o.settingsFile.empty() && !platform::fileExists(o.settingsFile)) {
+        std::fprintf(stderr, "qzl render: %s: no such settings file\n", o.settingsFile.c_str());
+        return false;
+    }
+    if (o.settingsFile.empty())
+        loadSettings();
+    else
+        loadSettingsFrom(o.settingsFile);
+    if (!platform::fileExists(o.file)) {
+        std::fprintf(stderr, "qzl render: %s: no such file; drawing the built-in object\n",
+                     o.file.c_str());
+        buildDefaultObject();
+        return true;
+    }
+    const auto contents = platform::readFile(o.file);
+    const size_t lineEnd = contents ? contents->find('\n') : std::string::npos;
+    if (lineEnd == std::string::npos) {
+        std::fprintf(stderr, "qzl render: %s: cannot read its first line\n", o.file.c_str());
+        return false;
+    }
+    std::string firstLine = contents->substr(0, lineEnd);
+    if (!firstLine.empty() && firstLine.back() == '\r') firstLine.pop_back();
+    if (acceptedAsScene(o.file, firstLine)) {
+        loadScene(o.file);
+    } else {
+        std::fprintf(stderr, "qzl render: %s: not a scene file; drawing the built-in object\n",
+                     o.file.c_str());
+        buildDefaultObject();
+    }
+    return true;
+}
+
+// Draws frame N (counted from 1) and writes it when it lies in the wanted frames.
+bool present(const Options& o, DeviceContext& dc, int frame) {
+    renderScene(dc);
+    if (frame < o.first) return true;
+    const std::string path = o.range ? framePath(o.output, frame) : o.output;
+    if (platform::writePng(path, *dc.target)) return true;
+    std::fprintf(stderr, "qzl render: %s: cannot be written\n", path.c_str());
+    return false;
+}
+
+// Runs the saver's animation up to the last wanted frame: the movie when the scene has two
+// or more option lines, else the tumble. Frame 1 is the first one the saver presents.
+bool animate(const Options& o, DeviceContext& dc) {
+    int frame = 0;
+    if (keyframes.optionLineCount >= 2) {
+        MovieState movie;
+        movieBegin(movie, o.width, o.height);
+        for (;;) {
+            movieSegmentBegin(movie, o.width, o.height);
+            for (int f = 1; f <= movieSegmentFrames; ++f) {
+                movieFrameBegin();
+                if (!present(o, dc, ++frame)) return false;
+                if (frame == o.last) return true;
+                movieFrameEnd(movie);
+            }
+            movieSegmentEnd(movie);
+        }
+    }
+    TumbleState tumble;
+    tumbleBegin(tumble);
+    while (frame < o.last) {
+        tumbleStep(tumble);
+        if (!present(o, dc, ++frame)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int qzlRender(int argc, char** argv) {
+    Options o;
+    if (!parseArguments(argc, argv, o)) return usage();
+    if (o.palette) platform::setReportedColours(256);
+    if (!prepare(o)) return 1;
+    prepareView();
+    Surface surface;
+    createSurface(surface, o.width, o.height);
+    DeviceContext dc;
+    dc.target = &surface;
+    return animate(o, dc) ? 0 : 1;
 }
