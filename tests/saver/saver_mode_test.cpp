@@ -168,6 +168,10 @@ TEST(SaverMode, MovieTestsTheExitRulesOnlyBetweenSegments) {
         EXPECT_EQ(run.frames, c.frames) << c.script << " " << c.frameMs;
         EXPECT_EQ(scenesShown(run), c.scenes) << c.script << " " << c.frameMs;
     }
+    // Each segment shows the caption of the keyframe it starts from; two lines alternate.
+    const SaverRun run = folder.run("at 107 move -1 0\n");
+    EXPECT_EQ(run.captions,
+              (std::vector<std::string>{presents + "MOVIE.QZL", "Front", "Side", "Front"}));
 }
 
 TEST(SaverMode, ProgressWindowSpeaksTheLanguageOfTheParameterFile) {
