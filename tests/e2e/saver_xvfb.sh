@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The saver on a bare X server: its window appears with its caption, shows the scene, and a
-# pointer move ends the program with exit code 0 within two seconds.
+# The saver on a bare X server: its window appears with its caption and shows the scene; a key
+# and a mouse button each end the scene (a new window shows the next one), and a pointer move
+# ends the program with exit code 0 within two seconds.
 # Arguments: the build folder and the source folder. Exit 77 when Xvfb or xdotool is missing.
 set -u
 build=$1
@@ -36,13 +37,16 @@ printf '%s/\r\n' "$work/scenes" >"$work/win/qz!saver.inf"
 (cd "$work/cwd" && QZSAVER_WINDIR="$work/win" exec "$build/qzsaver" /s 2>"$work/stderr.txt") &
 saver=$!
 
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --class qzsaver 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no saver window"
+# Waits for a saver window other than $1; prints its id.
+next_window() {
+    for _ in $(seq 100); do
+        id=$(xdotool search --class qzsaver 2>/dev/null | head -n 1)
+        [ -n "$id" ] && [ "$id" != "$1" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+window=$(next_window none) || fail "no saver window"
 
 caption=$(xdotool getwindowname "$window")
 [ "$caption" = "Qorvel Show Screen Saver presents: CUBE.QZL" ] || fail "caption: $caption"
@@ -52,6 +56,12 @@ import -window root "$work/shot.png" || fail "no screenshot"
 [ -n "${QZ_KEEP_SHOT:-}" ] && cp "$work/shot.png" "$QZ_KEEP_SHOT"
 lit=$(convert "$work/shot.png" -colorspace gray -threshold 1% -format "%[fx:mean]" info:)
 awk -v m="$lit" 'BEGIN { exit !(m > 0.001) }' || fail "the screen is black (lit share $lit)"
+
+xdotool key a
+window=$(next_window "$window") || fail "a key press did not show the next scene"
+xdotool click 1
+window=$(next_window "$window") || fail "a mouse button did not show the next scene"
+[ "$(xdotool getwindowname "$window")" = "$caption" ] || fail "next caption differs"
 
 xdotool mousemove_relative -- -5 -5
 for _ in $(seq 20); do
@@ -63,4 +73,4 @@ wait "$saver"
 code=$?
 saver=""
 [ "$code" -eq 0 ] || fail "exit code $code"
-echo "ok: window, caption, picture, exit on pointer move"
+echo "ok: window, caption, picture, next scene on key and button, exit on pointer move"
