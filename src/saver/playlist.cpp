@@ -42,7 +42,7 @@ std::string firstLineOf(const std::string& path) {
 }
 
 // The playlist's generator: QZSAVER_SEED when set, else fixed headless (repeatable runs)
-// and from the clock on a desktop.
+// and from the system's random device on a desktop.
 std::mt19937& generator() {
     static std::mt19937 engine = [] {
         if (const char* seed = std::getenv("QZSAVER_SEED"); seed && *seed)

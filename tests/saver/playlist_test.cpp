@@ -2,6 +2,7 @@
 #include "saver/playlist.h"
 
 #include "saver/display.h"
+#include "saver/fullscreen.h"
 #include "saver/keyframes.h"
 #include "scene/model.h"
 #include "support/tempdir.h"
@@ -84,5 +85,14 @@ TEST(Playlist, PrepareSceneKeepsTheSceneWhenNoFileCanBeLoaded) {
     // An empty file is accepted by its name and read: no statements, the built-in object.
     prepareScene(dir.path + "/EMPTY.QZL");
     EXPECT_EQ(scene.pointCount, 53);
+
+    // After a saver window has closed, the surface size is that window's client area.
+    prepareDisplay();
+    EXPECT_EQ(display.offscreen.width, 640);
+    EXPECT_EQ(display.offscreen.height, 460);
+    closeDisplay();
+    prepareScene(cube);
+    EXPECT_EQ(display.fitWidth, 640);
+    EXPECT_EQ(display.fitHeight, 460);
     testing::internal::GetCapturedStderr();
 }
