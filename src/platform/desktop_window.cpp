@@ -185,7 +185,10 @@ void openSaverWindow(const std::string& caption, int x, int y, int width, int he
 }
 
 void setSaverCaption(const std::string& caption) {
-    if (desktop.window) desktop.window->copy_label(internal::displayText(caption).c_str());
+    if (!desktop.window) return;
+    const std::string text = internal::displayText(caption);
+    const char* shown = desktop.window->label();
+    if (!shown || text != shown) desktop.window->copy_label(text.c_str());
 }
 
 void clientSize(int& width, int& height) {
