@@ -157,6 +157,7 @@ void pointerPos(int& x, int& y) {
 
 void openSaverWindow(const std::string& caption, int x, int y, int width, int height) {
     closeSaverWindow();
+    internal::clearMessages(); // what arrives from now on, while it is shown, is for this one
     fl_open_display();
     const bool managed = internal::hasWindowManager();
     auto* window = new SaverWindow(x, y, width, height);
@@ -181,7 +182,6 @@ void openSaverWindow(const std::string& caption, int x, int y, int width, int he
     }
     desktop.window = window;
     desktop.hadWindow = true;
-    internal::clearMessages();
 }
 
 void setSaverCaption(const std::string& caption) {

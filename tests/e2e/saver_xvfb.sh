@@ -37,10 +37,10 @@ printf '%s/\r\n' "$work/scenes" >"$work/win/qz!saver.inf"
 (cd "$work/cwd" && QZSAVER_WINDIR="$work/win" exec "$build/qzsaver" /s 2>"$work/stderr.txt") &
 saver=$!
 
-# Waits for a saver window other than $1; prints its id.
+# Waits for a shown saver window other than $1; prints its id.
 next_window() {
     for _ in $(seq 100); do
-        id=$(xdotool search --class qzsaver 2>/dev/null | head -n 1)
+        id=$(xdotool search --onlyvisible --class qzsaver 2>/dev/null | head -n 1)
         [ -n "$id" ] && [ "$id" != "$1" ] && { echo "$id"; return 0; }
         sleep 0.1
     done
