@@ -2,76 +2,78 @@
 #include "platform/gdi_paint.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <cwchar>
 
 namespace gdi {
 
-void penPaint(const DeviceContext& dc, Paint& paint) {
-    paint.rop = dc.rop;
-    paint.patterned = false;
-    std::fill_n(paint.rows[0], 16, packRgb(dc.penColour));
-}
-
-void brushPaint(const DeviceContext& dc, Paint& paint) {
-    paint.rop = dc.rop;
-    paint.patterned = dc.brushKind == BrushKind::pattern;
-    if (!paint.patterned) {
-        std::fill_n(paint.rows[0], 16, packRgb(dc.brushColour));
-        return;
-    }
-    const uint32_t zero = packRgb(dc.textColour), one = packRgb(dc.bkColour);
-    for (int r = 0; r < 8; ++r)
-        for (int i = 0; i < 16; ++i)
-            paint.rows[r][i] = (dc.brushPattern[r] >> (7 - (i & 7))) & 1 ? one : zero;
-}
-
 namespace {
+
+// Combines N >= 4 pixels with a solid colour: sixteen a step, then the closing blocks. Each
+// closing block reads all its pixels before any is stored, so a pixel that two blocks cover
+// gets the same value twice (copy, OR and AND all allow that).
+template <class Op> void combineSolid(uint32_t* dst, size_t n, uint32_t colour, Op op) {
+    const Quad c = splat(colour);
+    size_t i = 0;
+    for (; i + 16 < n; i += 16)
+        for (size_t k = 0; k < 16; k += 4)
+            store(dst + i + k, op(load(dst + i + k), c));
+    Quad q[4];
+    for (size_t k = 0; k < 4; ++k)
+        q[k] = op(load(dst + closingBlock(n, k)), c);
+    for (size_t k = 0; k < 4; ++k)
+        store(dst + closingBlock(n, k), q[k]);
+}
 
 // Each routine stores N pixels at DST from SRC, where SRC[0..7] are the colours of the
 // first eight pixels (the pattern at the span's phase; solid routines read SRC[0] only).
 
 void copySolid(uint32_t* dst, int n, const uint32_t* src) {
-    std::fill_n(dst, n, src[0]);
+    fillPixels(dst, size_t(n), src[0]);
 }
 
 void mergeSolid(uint32_t* dst, int n, const uint32_t* src) {
-    const uint32_t c = src[0];
-    for (int i = 0; i < n; ++i)
-        dst[i] |= c;
+    if (n < 4) {
+        for (int i = 0; i < n; ++i)
+            dst[i] |= src[0];
+        return;
+    }
+    combineSolid(dst, size_t(n), src[0], [](Quad a, Quad b) { return a | b; });
 }
 
 void maskSolid(uint32_t* dst, int n, const uint32_t* src) {
-    const uint32_t c = src[0];
-    for (int i = 0; i < n; ++i)
-        dst[i] &= c;
+    if (n < 4) {
+        for (int i = 0; i < n; ++i)
+            dst[i] &= src[0];
+        return;
+    }
+    combineSolid(dst, size_t(n), src[0], [](Quad a, Quad b) { return a & b; });
+}
+
+// Patterns: eight pixels (two blocks) a step, then the rest one by one.
+template <class Op> void combinePattern(uint32_t* dst, int n, const uint32_t* src, Op op) {
+    const Quad a = load(src), b = load(src + 4);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        store(dst + i, op(load(dst + i), a));
+        store(dst + i + 4, op(load(dst + i + 4), b));
+    }
+    for (int j = 0; i < n; ++i, ++j)
+        dst[i] = op(Quad{dst[i]}, Quad{src[j]})[0];
 }
 
 void copyPattern(uint32_t* dst, int n, const uint32_t* src) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        std::memcpy(dst + i, src, 8 * sizeof(uint32_t));
-    std::memcpy(dst + i, src, size_t(n - i) * sizeof(uint32_t));
+    combinePattern(dst, n, src, [](Quad, Quad b) { return b; });
 }
 
 void mergePattern(uint32_t* dst, int n, const uint32_t* src) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int j = 0; j < 8; ++j)
-            dst[i + j] |= src[j];
-    for (int j = 0; i + j < n; ++j)
-        dst[i + j] |= src[j];
+    combinePattern(dst, n, src, [](Quad a, Quad b) { return a | b; });
 }
 
 void maskPattern(uint32_t* dst, int n, const uint32_t* src) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int j = 0; j < 8; ++j)
-            dst[i + j] &= src[j];
-    for (int j = 0; i + j < n; ++j)
-        dst[i + j] &= src[j];
+    combinePattern(dst, n, src, [](Quad a, Quad b) { return a & b; });
 }
-
-using SpanRoutine = void (*)(uint32_t*, int, const uint32_t*);
 
 // Indexed by raster operation, then by paint kind (solid, pattern).
 const SpanRoutine spanRoutines[3][2] = {
@@ -82,10 +84,32 @@ const SpanRoutine spanRoutines[3][2] = {
 
 } // namespace
 
+void penPaint(const DeviceContext& dc, Paint& paint) {
+    paint.rop = dc.rop;
+    paint.patterned = false;
+    paint.rows[0][0] = packRgb(dc.penColour);
+}
+
+void brushPaint(const DeviceContext& dc, Paint& paint) {
+    paint.rop = dc.rop;
+    paint.patterned = dc.brushKind == BrushKind::pattern;
+    if (!paint.patterned) {
+        paint.rows[0][0] = packRgb(dc.brushColour);
+        return;
+    }
+    const uint32_t zero = packRgb(dc.textColour), one = packRgb(dc.bkColour);
+    for (int r = 0; r < 8; ++r)
+        for (int i = 0; i < 16; ++i)
+            paint.rows[r][i] = (dc.brushPattern[r] >> (7 - (i & 7))) & 1 ? one : zero;
+}
+
+SpanRoutine spanRoutineFor(const Paint& paint) {
+    return spanRoutines[int(paint.rop)][paint.patterned];
+}
+
 void paintSpan(Surface& surface, const Paint& paint, int y, int x0, int x1) {
     uint32_t* dst = surface.pixels.data() + size_t(y) * surface.width + x0;
-    const uint32_t* src = paint.patterned ? &paint.rows[y & 7][x0 & 7] : paint.rows[0];
-    spanRoutines[int(paint.rop)][paint.patterned](dst, x1 - x0, src);
+    spanRoutineFor(paint)(dst, x1 - x0, spanSource(paint, y, x0));
 }
 
 void paintClippedSpan(Surface& surface, const Paint& paint, long long y, long long x0,

@@ -4,7 +4,11 @@
 
 #include "platform/gdi.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
 
 namespace gdi {
 
@@ -15,8 +19,8 @@ struct Paint {
     RasterOp rop = RasterOp::copy;
     bool patterned = false;
     // Row r holds the colours of pattern row r for x mod 8 = 0..7, then the same eight again,
-    // so any 8 consecutive pixels starting at phase p are row[p .. p + 7]. A solid paint fills
-    // only row 0.
+    // so any 8 consecutive pixels starting at phase p are row[p .. p + 7]. A solid paint sets
+    // only rows[0][0].
     uint32_t rows[8][16];
 };
 
@@ -27,9 +31,71 @@ void penPaint(const DeviceContext& dc, Paint& paint);
 // the background colour. Meaningless for a null brush.
 void brushPaint(const DeviceContext& dc, Paint& paint);
 
+// ---- Block stores ----------------------------------------------------------------------
+
+// Four pixels in one 16-byte register (SSE2 on every x86-64, NEON elsewhere). The compiler
+// does not vectorise plain loops at -O2, so the span routines say it themselves.
+using Quad = uint32_t __attribute__((vector_size(16)));
+
+inline Quad load(const uint32_t* p) {
+    Quad q;
+    std::memcpy(&q, p, sizeof q);
+    return q;
+}
+
+inline void store(uint32_t* p, Quad q) {
+    std::memcpy(p, &q, sizeof q);
+}
+
+inline Quad splat(uint32_t c) {
+    return Quad{c, c, c, c};
+}
+
+// Where the k-th of the four closing blocks of an N-pixel run (N >= 4) starts: the last
+// sixteen pixels, or all of a shorter run, with blocks overlapping rather than a loop of
+// unpredictable length for the short runs of small shapes.
+inline size_t closingBlock(size_t n, size_t k) {
+    return size_t(std::max<ptrdiff_t>(0, ptrdiff_t(n) - 16 + ptrdiff_t(4 * k)));
+}
+
+// Stores COLOUR in N consecutive pixels at memset speed. Inline, so that span loops keep
+// their state in registers.
+inline void fillPixels(uint32_t* dst, size_t n, uint32_t colour) {
+    // Whole-surface runs go to the C library's wide-character fill, which picks the widest
+    // stores the processor has at run time (the binary itself is built for plain x86-64);
+    // for the lengths of polygon spans its call costs more than it gains.
+    if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
+        if (n >= 65536) {
+            std::wmemset(reinterpret_cast<wchar_t*>(dst), wchar_t(colour), n);
+            return;
+        }
+    }
+    if (n < 4) {
+        // 1 to 3 pixels without a loop: the first, middle and last cover them.
+        if (n) dst[0] = dst[n >> 1] = dst[n - 1] = colour;
+        return;
+    }
+    const Quad c = splat(colour);
+    size_t i = 0;
+    for (; i + 16 < n; i += 16)
+        for (size_t k = 0; k < 16; k += 4)
+            store(dst + i + k, c);
+    for (size_t k = 0; k < 4; ++k)
+        store(dst + closingBlock(n, k), c);
+}
+
 // Paints pixels x0 .. x1 - 1 of row y. The caller has clipped: 0 <= y < height,
 // 0 <= x0 < x1 <= width. Runs at block-store speed for all three raster operations.
 void paintSpan(Surface& surface, const Paint& paint, int y, int x0, int x1);
+
+// The store routine of a paint, for loops that paint many spans: ROUTINE(dst, n, src)
+// paints the n pixels at dst, with src = spanSource(paint, y, x0) for a span starting at
+// pixel (x0, y).
+using SpanRoutine = void (*)(uint32_t* dst, int n, const uint32_t* src);
+SpanRoutine spanRoutineFor(const Paint& paint);
+inline const uint32_t* spanSource(const Paint& paint, int y, int x0) {
+    return paint.patterned ? &paint.rows[y & 7][x0 & 7] : paint.rows[0];
+}
 
 // Clips the span x0 .. x1 - 1 of row y (any 64-bit values) to the surface, then paints it.
 void paintClippedSpan(Surface& surface, const Paint& paint, long long y, long long x0,

@@ -9,26 +9,28 @@ namespace gdi {
 
 namespace {
 
-// A non-horizontal edge from its upper end (xt, yt) to its lower end, active on rows
-// yt .. yb - 1. On the current row it crosses at x = fx + rx / dy exactly (0 <= rx < dy);
-// each row down adds stepX + stepR / dy.
+// A non-horizontal edge from its upper end to its lower end, active on rows yt .. yb - 1.
+// On the current row it crosses at x = fx + rx / dy exactly (0 <= rx < dy); each row down
+// adds stepX + stepR / dy. With 16-bit vertices every field fits 32 bits; only starting an
+// edge needs 64.
 struct Edge {
-    int yt, yb;
-    long long fx, rx, dy, stepX, stepR;
+    int yt, yb, xt;
+    int fx, rx, dy, stepX, stepR;
 };
 
 // Scratch tables reused by every call, so a polygon allocates only when it has more edges
 // than any before it.
 std::vector<Edge> edges;
 std::vector<Edge> active;
-std::vector<long long> crossings;
+std::vector<int> crossings;
 
-// Puts edge E on row Y (yt <= y < yb), computing its crossing exactly in 64 bits.
-void startEdge(Edge& e, int y, long long xt, long long dx) {
+// Puts edge E on row Y (yt <= y < yb), computing its crossing exactly.
+void startEdge(Edge& e, int y) {
+    const long long dx = (long long)e.stepX * e.dy + e.stepR;
     const long long num = (long long)(y - e.yt) * dx;
     const long long whole = floorDiv(num, e.dy);
-    e.fx = xt + whole;
-    e.rx = num - whole * e.dy;
+    e.fx = int(e.xt + whole);
+    e.rx = int(num - whole * e.dy);
 }
 
 // Collects the edges of the closed vertex list, sorted by upper row. Returns the rows
@@ -41,39 +43,89 @@ void collectEdges(const int16_t* xs, const int16_t* ys, int count, int& yMin, in
         int xa = xs[j], ya = ys[j], xb = xs[i], yb = ys[i];
         if (ya == yb) continue;
         if (ya > yb) std::swap(xa, xb), std::swap(ya, yb);
-        Edge e{ya, yb, xa, 0, yb - ya, 0, 0};
-        const long long dx = xb - xa;
-        e.stepX = floorDiv(dx, e.dy);
-        e.stepR = dx - e.stepX * e.dy;
-        edges.push_back(e);
+        const int dy = yb - ya, dx = xb - xa;
+        const int stepX = int(floorDiv(dx, dy));
+        edges.push_back(Edge{ya, yb, xa, xa, 0, dy, stepX, dx - stepX * dy});
         yMin = std::min(yMin, ya);
         yMax = std::max(yMax, yb);
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.yt < b.yt; });
-}
-
-// Pixel x of row y is inside when an odd number of active edges cross at or left of x, that
-// is at a crossing whose ceiling is <= x: spans run from each odd-numbered sorted ceiling to
-// the next.
-void fillRow(Surface& surface, const Paint& paint, int y) {
-    crossings.clear();
-    for (Edge& e : active) {
-        crossings.push_back(e.fx + (e.rx != 0));
-        e.fx += e.stepX;
-        e.rx += e.stepR;
-        if (e.rx >= e.dy) ++e.fx, e.rx -= e.dy;
-    }
-    // Insertion sort: the order changes little from row to row.
-    for (size_t i = 1; i < crossings.size(); ++i)
-        for (size_t j = i; j > 0 && crossings[j] < crossings[j - 1]; --j)
-            std::swap(crossings[j], crossings[j - 1]);
-    const long long w = surface.width;
-    for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-        const long long x0 = std::max(crossings[i], 0LL), x1 = std::min(crossings[i + 1], w);
-        if (x0 < x1) paintSpan(surface, paint, y, int(x0), int(x1));
+    // Insertion sort: most polygons have three or four edges.
+    for (size_t i = 1; i < edges.size(); ++i) {
+        const Edge e = edges[i];
+        size_t j = i;
+        for (; j > 0 && edges[j - 1].yt > e.yt; --j)
+            edges[j] = edges[j - 1];
+        edges[j] = e;
     }
 }
 
+// Moves an edge down one row. Branch-free: whether the remainder carries is as good as
+// random for slanted edges.
+inline void stepEdge(Edge& e) {
+    e.rx += e.stepR;
+    const int carry = e.rx >= e.dy;
+    e.fx += e.stepX + carry;
+    e.rx -= carry * e.dy;
+}
+
+// The column of the first pixel at or right of the edge's crossing on the current row.
+inline int firstColumn(const Edge& e) {
+    return e.fx + (e.rx != 0);
+}
+
+// Rows y0 .. y1 - 1 between the two active edges; STORE(row, x0, n, y) paints a span. Local
+// copies keep the edges in registers across the stores.
+template <class Store> void fillBetweenTwo(int w, uint32_t* row, int y0, int y1, Store store) {
+    Edge a = active[0], b = active[1];
+    for (int y = y0; y < y1; ++y, row += w) {
+        const int ca = firstColumn(a), cb = firstColumn(b);
+        const int x0 = std::max(std::min(ca, cb), 0), x1 = std::min(std::max(ca, cb), w);
+        if (x0 < x1) store(row, x0, x1 - x0, y);
+        stepEdge(a), stepEdge(b);
+    }
+    active[0] = a, active[1] = b;
+}
+
+// Rows y0 .. y1 - 1 with the same active edges. Pixel x of a row is inside when an odd number
+// of edges cross at or left of x, that is at a crossing whose ceiling is <= x: spans run from
+// each odd-numbered sorted ceiling to the next. Two edges, the common case, need no sort.
+void fillRows(Surface& surface, const Paint& paint, int y0, int y1) {
+    const int w = surface.width;
+    if (active.size() == 2) {
+        uint32_t* row = surface.pixels.data() + size_t(y0) * size_t(w);
+        if (paint.rop == RasterOp::copy && !paint.patterned) {
+            const uint32_t colour = paint.rows[0][0];
+            fillBetweenTwo(w, row, y0, y1, [colour](uint32_t* r, int x, int n, int) {
+                fillPixels(r + x, size_t(n), colour);
+            });
+        } else {
+            const SpanRoutine routine = spanRoutineFor(paint);
+            fillBetweenTwo(w, row, y0, y1, [&](uint32_t* r, int x, int n, int y) {
+                routine(r + x, n, spanSource(paint, y, x));
+            });
+        }
+        return;
+    }
+    crossings.resize(active.size());
+    for (int y = y0; y < y1; ++y) {
+        for (size_t i = 0; i < active.size(); ++i) {
+            // Insertion sort as the crossings come: their order changes little between rows.
+            const int c = firstColumn(active[i]);
+            size_t j = i;
+            for (; j > 0 && crossings[j - 1] > c; --j)
+                crossings[j] = crossings[j - 1];
+            crossings[j] = c;
+            stepEdge(active[i]);
+        }
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const int x0 = std::max(crossings[i], 0), x1 = std::min(crossings[i + 1], w);
+            if (x0 < x1) paintSpan(surface, paint, y, x0, x1);
+        }
+    }
+}
+
+// Runs the rows of the polygon on the surface in stretches between the rows where an edge
+// starts or ends.
 void fillInterior(Surface& surface, const Paint& paint, const int16_t* xs, const int16_t* ys,
                   int count) {
     int yMin, yMax;
@@ -81,16 +133,18 @@ void fillInterior(Surface& surface, const Paint& paint, const int16_t* xs, const
     const int top = std::max(yMin, 0), bottom = std::min(yMax, surface.height);
     active.clear();
     size_t next = 0;
-    for (int y = top; y < bottom; ++y) {
+    for (int y = top; y < bottom;) {
         for (; next < edges.size() && edges[next].yt <= y; ++next) {
-            Edge e = edges[next];
-            if (e.yb <= y) continue;
-            // fx holds the upper end's x until the edge is started on its first row.
-            startEdge(e, y, e.fx, e.stepX * e.dy + e.stepR);
-            active.push_back(e);
+            if (edges[next].yb <= y) continue;
+            active.push_back(edges[next]);
+            startEdge(active.back(), y);
         }
         std::erase_if(active, [y](const Edge& e) { return e.yb <= y; });
-        fillRow(surface, paint, y);
+        int until = next < edges.size() ? std::min(bottom, edges[next].yt) : bottom;
+        for (const Edge& e : active)
+            until = std::min(until, e.yb);
+        fillRows(surface, paint, y, until);
+        y = until;
     }
 }
 

@@ -1,6 +1,8 @@
 // Surfaces, device-context objects, clear and block copy.
 #include "platform/gdi.h"
 
+#include "platform/gdi_paint.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,7 +14,7 @@ void createSurface(Surface& surface, int width, int height) {
 
 void clearSurface(DeviceContext& dc, Rgb colour) {
     if (!dc.target) return;
-    std::fill_n(dc.target->pixels.data(), dc.target->pixels.size(), packRgb(colour));
+    gdi::fillPixels(dc.target->pixels.data(), dc.target->pixels.size(), packRgb(colour));
 }
 
 void selectPen(DeviceContext& dc, PenStyle style, int width, Rgb colour) {

@@ -1,6 +1,7 @@
 // Text output: the opaque box, then monochrome glyphs in the text colour; no raster
 // operation applies.
 #include "platform/gdi_font.h"
+#include "platform/gdi_paint.h"
 
 #include <algorithm>
 
@@ -27,7 +28,8 @@ void fillBox(Surface& surface, long long x0, long long y0, long long x1, long lo
     x0 = std::max(x0, 0LL), y0 = std::max(y0, 0LL);
     x1 = std::min(x1, (long long)surface.width), y1 = std::min(y1, (long long)surface.height);
     for (long long y = y0; x0 < x1 && y < y1; ++y)
-        std::fill_n(&surface.pixels[size_t(y) * surface.width + size_t(x0)], x1 - x0, colour);
+        gdi::fillPixels(&surface.pixels[size_t(y) * surface.width + size_t(x0)], size_t(x1 - x0),
+                        colour);
 }
 
 // Ink pixels of a glyph whose bitmap's top-left pixel is at (x, y), clipped.
