@@ -112,6 +112,16 @@ bool matchFamily(const std::string& family, std::string& file, int& index, bool&
     return ok;
 }
 
+// Initialises fontconfig once; its configuration is released again when the program ends.
+bool fontconfigReady() {
+    static const bool ready = [] {
+        if (!FcInit()) return false;
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
+    return ready;
+}
+
 // The face file for a name (its index in faceFiles), resolved once per name; a name that no
 // face serves falls back on the default sans face with one warning.
 size_t faceFileFor(const std::string& name) {
@@ -119,7 +129,7 @@ size_t faceFileFor(const std::string& name) {
         if (!strcasecmp(faceFiles[i].request.c_str(), name.c_str())) return i;
     FaceFile f{name, "", 0};
     bool found = false;
-    if (!FcInit() || !matchFamily(name, f.file, f.index, found) || !found) {
+    if (!fontconfigReady() || !matchFamily(name, f.file, f.index, found) || !found) {
         bool ignored;
         if (!matchFamily("sans-serif", f.file, f.index, ignored)) f.file.clear();
         std::fprintf(stderr, "qzsaver: font \"%s\" not found, using %s\n", name.c_str(),
