@@ -1,5 +1,6 @@
 // Frames per second of the saver's frame output (render, present, one pump) on a 1920 x 1080
-// screen, for the built-in object and for a ball of 1728 planes. Headless it measures the
+// screen, for the built-in object, a ball of 1728 planes and every sample scene (samples/).
+// Headless it measures the
 // drawing alone; with DISPLAY set (an X server, Xvfb for example) it opens the real saver
 // window and measures the transfer to the screen too.
 #include "geometry/builtin.h"
@@ -14,11 +15,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -49,7 +53,17 @@ void loadBall() {
     unlink(path);
 }
 
-void frames(benchmark::State& state, bool ball) {
+// Loads the scene: empty PATH the built-in object, "ball" the generated ball, else a file.
+void loadBenchScene(const std::string& path) {
+    if (path.empty())
+        buildDefaultObject();
+    else if (path == "ball")
+        loadBall();
+    else
+        loadScene(path);
+}
+
+void frames(benchmark::State& state, const std::string& path) {
     resetScene();
     resetDisplay();
     setDefaultSettings();
@@ -57,10 +71,7 @@ void frames(benchmark::State& state, bool ball) {
     int width, height;
     platform::clientSize(width, height);
     display.fitWidth = int16_t(width), display.fitHeight = int16_t(height);
-    if (ball)
-        loadBall();
-    else
-        buildDefaultObject();
+    loadBenchScene(path);
     prepareDisplay();
     TumbleState tumble;
     tumbleBegin(tumble);
@@ -77,12 +88,26 @@ void frames(benchmark::State& state, bool ball) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(frames, builtin, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(frames, ball, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+void registerFrames(const std::string& name, const std::string& path) {
+    benchmark::RegisterBenchmark(("frames/" + name).c_str(),
+                                 [path](benchmark::State& state) { frames(state, path); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
 
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY")) setenv("QZSAVER_DISPLAY", "headless", 1);
     setenv("QZSAVER_SCREEN", "1920x1080", 0);
+    registerFrames("builtin", "");
+    registerFrames("ball", "ball");
+    std::vector<std::filesystem::path> samples;
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(QZ_SOURCE_DIR) + "/samples", ignored))
+        if (entry.path().extension() == ".QZL") samples.push_back(entry.path());
+    std::sort(samples.begin(), samples.end());
+    for (const auto& sample : samples)
+        registerFrames(sample.stem().string(), sample.string());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
