@@ -1,5 +1,6 @@
 // The two backends of the screen, pointer and saver-window calls; window.cpp chooses one.
-// Never included outside platform/.
+// Each call keeps the contract of its namesake in platform.h. Never included outside
+// platform/.
 #pragma once
 
 #include "platform/platform.h"
