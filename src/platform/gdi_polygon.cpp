@@ -80,7 +80,12 @@ template <class Store> void fillBetweenTwo(int w, uint32_t* row, int y0, int y1,
     for (int y = y0; y < y1; ++y, row += w) {
         const int ca = firstColumn(a), cb = firstColumn(b);
         const int x0 = std::max(std::min(ca, cb), 0), x1 = std::min(std::max(ca, cb), w);
-        if (x0 < x1) store(row, x0, x1 - x0, y);
+        if (x0 < x1) {
+            // Rows lie a stride apart, far beyond what the caches keep of a large surface:
+            // ask for the row after next while this one is stored.
+            if (y + 2 < y1) __builtin_prefetch(row + 2 * w + x0, 1);
+            store(row, x0, x1 - x0, y);
+        }
         stepEdge(a), stepEdge(b);
     }
     active[0] = a, active[1] = b;
