@@ -19,10 +19,16 @@
 #include "scene/model.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -46,8 +52,6 @@ int32_t elementKey(int e) {
 // ---- Sort scratch ---------------------------------------------------------------------------
 
 constexpr int blockShift = 3;  // eight rows per tree leaf
-constexpr int scanBudget = 24; // literal comparisons before the tree is asked, plus
-constexpr int dirtyCost = 8;   // this many more for each block the tree must first update
 constexpr int smallRange = 64; // ranges of at most this many rows never use the tree
 
 // Owned by sortRange; valid during one call. Grows, never shrinks, so that sorting a table
@@ -136,14 +140,6 @@ inline void exchange(int a, int b) {
     std::memcpy(sorter.rows + 2 * b, &ra, 8);
 }
 
-// An exchange inside a range that may ask the tree later.
-inline void exchangeTracked(int a, int b) {
-    exchange(a, b);
-    if (!sorter.built || (a >> blockShift) == (b >> blockShift)) return;
-    markBlock(a >> blockShift);
-    markBlock(b >> blockShift);
-}
-
 // ---- Tree searches (blocks x..y, every one wholly inside the range being partitioned) ------
 
 // Descends from NODE to its last (rightmost) leaf whose min is <= v; the node's min is <= v.
@@ -227,6 +223,43 @@ int findFirstAtLeast(int a, int b, int32_t v) {
     return b + 1;
 }
 
+// The smallest key of rows a..b (a <= b).
+int32_t minKey(int a, int b) {
+    const int blockA = a >> blockShift, blockB = b >> blockShift;
+    int32_t low = INT32_MAX;
+    if (blockB - blockA < 2) {
+        for (int row = a; row <= b; ++row)
+            low = std::min(low, key(row));
+        return low;
+    }
+    for (int row = a; (row >> blockShift) == blockA; ++row)
+        low = std::min(low, key(row));
+    for (int row = blockB << blockShift; row <= b; ++row)
+        low = std::min(low, key(row));
+    updateTree();
+    for (int lo = blockA + 1 + sorter.leaves, hi = blockB + sorter.leaves; lo < hi;
+         lo >>= 1, hi >>= 1) {
+        if (lo & 1) low = std::min(low, sorter.low[lo++]);
+        if (hi & 1) low = std::min(low, sorter.low[--hi]);
+    }
+    return low;
+}
+
+// Rows from A on that the sort of a..r would leave where they are, 64 at a time: a stretch
+// of strictly rising keys all below every key after it is final, since each of its rows in
+// turn is the pivot of a partition that finds nothing to exchange. Returns the first row not
+// known to be final. Sorted input thus costs O(n) instead of a partition per row.
+int skipFinalRows(int a, int r) {
+    while (a < r) {
+        const int b = std::min(a + 63, r - 1);
+        for (int row = a; row < b; ++row)
+            if (key(row) >= key(row + 1)) return a;
+        if (key(b) >= minKey(b + 1, r)) return a;
+        a = b + 1;
+    }
+    return a;
+}
+
 // ---- Partitions -----------------------------------------------------------------------------
 
 // The literal partition of rows l..r; returns the pivot's final row.
@@ -245,39 +278,129 @@ int partitionLiteral(int l, int r) {
     return i;
 }
 
-// The same partition, with long stretches of non-exchanging comparisons skipped through the
-// tree. While the pivot is at i, j steps down to the next key <= pivot; while it is at j, i
-// steps up to the next key >= pivot.
-int partitionSkipping(int l, int r) {
-    const int32_t v = key(l);
-    int i = l, j = r;
-    for (;;) {
-        int q = j, budget = scanBudget + dirtyCost * sorter.dirtyCount;
-        while (q > i && key(q) > v) {
-            --q;
-            if (--budget == 0) {
-                if (q > i) q = findLastAtMost(i + 1, q, v);
-                break;
-            }
-        }
-        if (q == i) return i;
-        exchangeTracked(i, q);
-        j = q;
-        if (++i == j) return j;
+// The same partition computed from its candidates. While the pivot waits at the lower scan
+// position, the upper one steps down to the next row with key <= pivot; while it waits at
+// the upper one, the lower one steps up to the next row with key >= pivot. Every row a scan
+// passes over is still where it was when the partition began (the exchanges only write rows
+// the scans have left behind), so the stops of the upper scan are simply the rows with key
+// <= pivot from the top down, those of the lower scan the rows with key >= pivot from the
+// bottom up, each scan ending where it would cross the other's last stop. The exchanges
+// then form one chain: the pivot's row takes the first upper stop, that row the first lower
+// stop, and so on, and the pivot lands in the last row of the chain.
+//
+// The stops are found 64 rows at a time as bit masks, without a branch per row; a scan that
+// has passed many rows without a stop asks the tree instead.
 
-        q = i, budget = scanBudget + dirtyCost * sorter.dirtyCount;
-        while (q < j && key(q) < v) {
-            ++q;
-            if (--budget == 0) {
-                if (q < j) q = findFirstAtLeast(q, j - 1, v);
-                break;
-            }
-        }
-        if (q == j) return j;
-        exchangeTracked(q, j);
-        i = q;
-        if (--j == i) return i;
+constexpr int scanRows = 32;     // rows a scan reads before it asks the tree, plus
+constexpr int dirtyRowCost = 32; // this many more for each block the tree must first update
+
+inline int scanAllowance() {
+    return scanRows + dirtyRowCost * sorter.dirtyCount;
+}
+
+// Bit t of the result tells whether key(lo + t) <= v (AT_MOST) or >= v, for t < count <= 64;
+// four rows at a time where the processor has SSE2, as every x86-64 processor does.
+template <bool atMost> uint64_t keyMask(int lo, int count, int32_t v) {
+    uint64_t mask = 0;
+    int t = 0;
+#if defined(__SSE2__)
+    const __m128i pivot = _mm_set1_epi32(v);
+    for (; t + 4 <= count; t += 4) {
+        const int32_t* row = sorter.rows + 2 * (lo + t);
+        const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
+        const __m128 b =
+            _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4)));
+        const __m128i keys = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i fails = atMost ? _mm_cmpgt_epi32(keys, pivot) : _mm_cmpgt_epi32(pivot, keys);
+        mask |= uint64_t(~_mm_movemask_ps(_mm_castsi128_ps(fails)) & 0xF) << t;
     }
+#endif
+    for (; t < count; ++t) {
+        const int32_t k = key(lo + t);
+        mask |= uint64_t(atMost ? k <= v : k >= v) << t;
+    }
+    return mask;
+}
+
+// A scan's stops read ahead: bit t of `mask` is row `base` + t; `next` is the next row to
+// read (the upper scan reads downward, the lower one upward).
+struct Scan {
+    int next;
+    int base = 0;
+    uint64_t mask = 0;
+};
+
+// Rows a scan reads in its first block of a call, and in each later one.
+constexpr int firstBlock = 8, laterBlock = 64;
+
+// The next stop of the upper scan above FLOOR (the lower scan's last stop), or FLOOR.
+int nextUpperStop(Scan& s, int32_t v, int floor) {
+    for (int allowance = scanAllowance(), size = firstBlock;; size = laterBlock) {
+        if (s.mask) {
+            const int bit = 63 - std::countl_zero(s.mask);
+            s.mask ^= uint64_t(1) << bit;
+            return s.base + bit > floor ? s.base + bit : floor;
+        }
+        if (s.next <= floor) return floor;
+        if (allowance <= 0) {
+            const int row = findLastAtMost(floor + 1, s.next, v);
+            s.next = row - 1;
+            return row;
+        }
+        const int count = std::min(size, s.next - floor);
+        s.base = s.next - count + 1;
+        s.mask = keyMask<true>(s.base, count, v);
+        s.next = s.base - 1;
+        allowance -= count;
+    }
+}
+
+// The next stop of the lower scan below CEILING (the upper scan's last stop), or CEILING.
+int nextLowerStop(Scan& s, int32_t v, int ceiling) {
+    for (int allowance = scanAllowance(), size = firstBlock;; size = laterBlock) {
+        if (s.mask) {
+            const int bit = std::countr_zero(s.mask);
+            s.mask &= s.mask - 1;
+            return s.base + bit < ceiling ? s.base + bit : ceiling;
+        }
+        if (s.next >= ceiling) return ceiling;
+        if (allowance <= 0) {
+            const int row = findFirstAtLeast(s.next, ceiling - 1, v);
+            s.next = row + 1;
+            return row;
+        }
+        const int count = std::min(size, ceiling - s.next);
+        s.base = s.next;
+        s.mask = keyMask<false>(s.base, count, v);
+        s.next = s.base + count;
+        allowance -= count;
+    }
+}
+
+inline void moveRow(int from, int to) {
+    std::memcpy(sorter.rows + 2 * to, sorter.rows + 2 * from, 8);
+    if (sorter.built) markBlock(to >> blockShift);
+}
+
+int partitionChained(int l, int r) {
+    const int32_t v = key(l);
+    uint64_t pivot;
+    std::memcpy(&pivot, sorter.rows + 2 * l, 8);
+    Scan upper{r}, lower{l + 1};
+    int hole = l, lastLower = l;
+    for (;;) {
+        const int up = nextUpperStop(upper, v, lastLower);
+        if (up == lastLower) break;
+        moveRow(up, hole);
+        hole = up;
+        const int down = nextLowerStop(lower, v, up);
+        if (down == up) break;
+        moveRow(down, hole);
+        hole = lastLower = down;
+    }
+    std::memcpy(sorter.rows + 2 * hole, &pivot, 8);
+    if (sorter.built) markBlock(hole >> blockShift);
+    return hole;
 }
 
 void prepareSorter(int l, int r) {
@@ -320,7 +443,7 @@ void sortRange(int l, int r) {
     // holds more than r - l + 1 entries.
     for (;;) {
         if (l < r) {
-            const int k = r - l < smallRange ? partitionLiteral(l, r) : partitionSkipping(l, r);
+            const int k = r - l < smallRange ? partitionLiteral(l, r) : partitionChained(l, r);
             const bool left = k - 1 > l, right = k + 1 < r;
             if (left && right) {
                 stack[top++] = k + 1;
@@ -331,7 +454,9 @@ void sortRange(int l, int r) {
                 continue;
             }
             if (right) {
-                l = k + 1;
+                // A partition that moved nothing (its pivot was the smallest key) is often
+                // followed by more of its kind: skip the final rows in one go.
+                l = k == l && r - l >= smallRange ? skipFinalRows(k + 1, r) : k + 1;
                 continue;
             }
         }

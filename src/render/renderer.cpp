@@ -159,10 +159,33 @@ void drawPlane(DeviceContext& dc, int e) {
     polygon(dc, scene.polygonX.data(), scene.polygonY.data(), n);
 }
 
+// The depth order visits elements, and through them points, all over the tables; with
+// thousands of small planes the frame would wait on memory most of the time. So the walk
+// asks ahead for what it will need: an element's point list some steps early, then the
+// points on that list a few steps later, once the list has arrived.
+constexpr int listAhead = 16, pointsAhead = 8;
+
 void solidElements(DeviceContext& dc) {
     buildSortKeys();
     sortRange(1, elements());
     for (int k = elements(); k >= 1; --k) {
+        // (Written out here: GCC drops calls of a helper that only prefetches.)
+        if (k > listAhead) {
+            const int ahead = scene.depthOrder[2 * (k - listAhead) + 1];
+            __builtin_prefetch(&elementPoint(ahead, 1));
+            __builtin_prefetch(&scene.elementColor[ahead]);
+            __builtin_prefetch(&scene.elementNames[ahead]);
+        }
+        if (k > pointsAhead) {
+            const int ahead = scene.depthOrder[2 * (k - pointsAhead) + 1];
+            const int n = std::min(slots(ahead), 4);
+            for (int s = 1; s <= n; ++s) {
+                const int p = pointOf(ahead, s);
+                __builtin_prefetch(&scene.pointScreenX[p]);
+                __builtin_prefetch(&scene.pointScreenY[p]);
+                __builtin_prefetch(&scene.pointDepth[p]);
+            }
+        }
         const int e = scene.depthOrder[2 * k + 1];
         if (scene.elementIsPlane[e])
             drawPlane(dc, e);
