@@ -25,7 +25,9 @@ extern ViewState view;
 inline constexpr double pi = 3.141592653589793;
 
 // Degrees to radians: multiply by pi first, then divide by 180.
-inline double radians(double degrees) { return degrees * pi / 180; }
+inline double radians(double degrees) {
+    return degrees * pi / 180;
+}
 
 // Resets the view to its defaults (tests).
 void resetView();

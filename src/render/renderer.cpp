@@ -10,6 +10,8 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,28 @@ const DrawingMode drawingModes[3][2] = {
 
 // The surface size of the frame being drawn.
 int frameW = 0, frameH = 0;
+
+// What the element passes ask of each point, packed after the projection so that a plane
+// reads one small record per corner: the screen position, and three tests.
+enum : uint8_t {
+    markGuard = 1, // inside the guard window -W..2W, -H..2H
+    markFront = 2, // depth greater than nearDepth
+    markStart = 4, // not left of -W nor above -H (enough for a plane's first vertex)
+};
+
+struct PointMarks {
+    std::vector<uint32_t> xy; // x in the low 16 bits, y in the high 16 bits
+    std::vector<uint8_t> flags;
+};
+
+PointMarks marks;
+
+inline int markX(int p) {
+    return int16_t(marks.xy[p]);
+}
+inline int markY(int p) {
+    return int16_t(marks.xy[p] >> 16);
+}
 
 void setUpFrame(DeviceContext& dc) {
     frameW = dc.target->width, frameH = dc.target->height;
@@ -58,10 +82,6 @@ inline int slots(int e) {
 inline int pointOf(int e, int slot) {
     const int p = elementPoint(e, slot);
     return p >= 0 && p < storedPoints() ? p : 0;
-}
-
-inline bool inGuardWindow(int x, int y) {
-    return -frameW <= x && x <= 2 * frameW && -frameH <= y && y <= 2 * frameH;
 }
 
 void drawDisc(DeviceContext& dc, int i) {
@@ -107,12 +127,10 @@ void drawSegments(DeviceContext& dc, int e) {
     int p = pointOf(e, 1);
     for (int k = 1; k <= slots(e); ++k) {
         const int c = pointOf(e, k);
-        const int px = scene.pointScreenX[p], py = scene.pointScreenY[p];
-        const int cx = scene.pointScreenX[c], cy = scene.pointScreenY[c];
-        if (inGuardWindow(px, py) && inGuardWindow(cx, cy) &&
-            scene.pointDepth[c] > view.nearDepth) {
-            moveTo(dc, px, py);
-            lineTo(dc, cx, cy);
+        if ((marks.flags[p] & markGuard) &&
+            (marks.flags[c] & (markGuard | markFront)) == (markGuard | markFront)) {
+            moveTo(dc, markX(p), markY(p));
+            lineTo(dc, markX(c), markY(c));
         }
         p = c;
     }
@@ -125,23 +143,39 @@ void drawLineElement(DeviceContext& dc, int e) {
 
 } // namespace
 
-int collectPlaneVertices(int e, int width, int height) {
+void markPoints(int width, int height) {
     frameW = width, frameH = height;
+    const int count = storedPoints();
+    if (int(marks.xy.size()) < count) {
+        marks.xy.resize(count);
+        marks.flags.resize(count);
+    }
+    for (int p = 0; p < count; ++p) {
+        const int x = scene.pointScreenX[p], y = scene.pointScreenY[p];
+        const bool start = x >= -width && y >= -height;
+        const bool guard = start && x <= 2 * width && y <= 2 * height;
+        const bool front = scene.pointDepth[p] > view.nearDepth;
+        marks.xy[p] = uint16_t(x) | uint32_t(uint16_t(y)) << 16;
+        marks.flags[p] =
+            uint8_t((guard ? markGuard : 0) | (front ? markFront : 0) | (start ? markStart : 0));
+    }
+}
+
+int collectPlaneVertices(int e) {
     int n = 0;
     int p = pointOf(e, 1);
-    if (scene.pointScreenX[p] >= -frameW && scene.pointScreenY[p] >= -frameH) {
-        scene.polygonX[0] = scene.pointScreenX[p];
-        scene.polygonY[0] = scene.pointScreenY[p];
+    if (marks.flags[p] & markStart) {
+        scene.polygonX[0] = int16_t(markX(p));
+        scene.polygonY[0] = int16_t(markY(p));
         n = 1;
     }
     const int room = int(scene.polygonX.size());
     for (int k = 1; k <= slots(e) && n < room; ++k) {
         const int c = pointOf(e, k);
-        if (inGuardWindow(scene.pointScreenX[p], scene.pointScreenY[p]) &&
-            inGuardWindow(scene.pointScreenX[c], scene.pointScreenY[c]) &&
-            scene.pointDepth[c] > view.nearDepth) {
-            scene.polygonX[n] = scene.pointScreenX[c];
-            scene.polygonY[n] = scene.pointScreenY[c];
+        if ((marks.flags[p] & markGuard) &&
+            (marks.flags[c] & (markGuard | markFront)) == (markGuard | markFront)) {
+            scene.polygonX[n] = int16_t(markX(c));
+            scene.polygonY[n] = int16_t(markY(c));
             ++n;
         }
         p = c;
@@ -152,7 +186,7 @@ int collectPlaneVertices(int e, int width, int height) {
 namespace {
 
 void drawPlane(DeviceContext& dc, int e) {
-    const int n = collectPlaneVertices(e, frameW, frameH);
+    const int n = collectPlaneVertices(e);
     if (n <= 1) return;
     selectPen(dc, PenStyle::null, 0, black);
     choosePlaneFill(dc, e);
@@ -168,22 +202,23 @@ constexpr int listAhead = 16, pointsAhead = 8;
 void solidElements(DeviceContext& dc) {
     buildSortKeys();
     sortRange(1, elements());
+    shadePlanes();
     for (int k = elements(); k >= 1; --k) {
         // (Written out here: GCC drops calls of a helper that only prefetches.)
         if (k > listAhead) {
             const int ahead = scene.depthOrder[2 * (k - listAhead) + 1];
             __builtin_prefetch(&elementPoint(ahead, 1));
             __builtin_prefetch(&scene.elementColor[ahead]);
-            __builtin_prefetch(&scene.elementNames[ahead]);
+            if (ahead < int(shading.planeShades.size()))
+                __builtin_prefetch(&shading.planeShades[ahead]);
         }
         if (k > pointsAhead) {
             const int ahead = scene.depthOrder[2 * (k - pointsAhead) + 1];
             const int n = std::min(slots(ahead), 4);
             for (int s = 1; s <= n; ++s) {
                 const int p = pointOf(ahead, s);
-                __builtin_prefetch(&scene.pointScreenX[p]);
-                __builtin_prefetch(&scene.pointScreenY[p]);
-                __builtin_prefetch(&scene.pointDepth[p]);
+                __builtin_prefetch(&marks.xy[p]);
+                __builtin_prefetch(&marks.flags[p]);
             }
         }
         const int e = scene.depthOrder[2 * k + 1];
@@ -205,6 +240,7 @@ void renderScene(DeviceContext& dc) {
     if (!dc.target) return;
     setUpFrame(dc);
     pointsPass(dc);
+    markPoints(frameW, frameH);
     if (display.solidMode)
         solidElements(dc);
     else

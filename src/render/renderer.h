@@ -7,8 +7,13 @@
 // clear, projection, points pass, solid depth-sorted elements or wireframe.
 void renderScene(DeviceContext& dc);
 
-// Stores plane E's vertices for a W x H surface in scene.polygonX/Y and returns their number:
-// the first point when it is not left of -W or above -H, then every point of the list whose
-// predecessor and itself lie in the guard window (-W..2W, -H..2H) and whose depth is greater
-// than nearDepth. Reads the projection of the current frame.
-int collectPlaneVertices(int e, int width, int height);
+// Notes for every point what the element passes test: its packed screen position, whether
+// it lies in the guard window (-W..2W, -H..2H) of a W x H surface, whether its depth is
+// greater than nearDepth, and whether it is not left of -W nor above -H. The renderer calls
+// it after projecting; collectPlaneVertices reads it.
+void markPoints(int width, int height);
+
+// Stores plane E's vertices in scene.polygonX/Y and returns their number: the first point
+// when it is not left of -W nor above -H, then every point of the list whose predecessor and
+// itself lie in the guard window and whose depth is greater than nearDepth.
+int collectPlaneVertices(int e);

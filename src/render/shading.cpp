@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 Shading shading;
 
@@ -39,10 +40,12 @@ inline int pointOf(int e, int slot) {
     return p >= 0 && p < storedPoints() ? p : 0;
 }
 
-// Recomputes planeShade from the first three points of E; leaves it when the normal has
-// no length (or E has fewer than three points).
-void shadePlane(int e) {
-    if (scene.elementPointCount[e] < 3) return;
+constexpr double noShade = std::numeric_limits<double>::quiet_NaN();
+
+// The shade of plane E from its first three points, or NaN when the normal has no length
+// (or E has fewer than three points).
+double shadeOf(int e) {
+    if (scene.elementPointCount[e] < 3) return noShade;
     const int p1 = pointOf(e, 1), p2 = pointOf(e, 2), p3 = pointOf(e, 3);
     const double ax = scene.pointScreenX[p2] - scene.pointScreenX[p1];
     const double ay = scene.pointScreenY[p2] - scene.pointScreenY[p1];
@@ -54,10 +57,10 @@ void shadePlane(int e) {
     const double ny = az * bx - ax * bz;
     const double nz = ax * by - ay * bx;
     const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(len > 0)) return;
+    if (!(len > 0)) return noShade;
     const double shade = ((view.viewDistance / view.shadeReference) * std::fabs(nz)) / len;
     // A shade that is not a number (a view value that is not one) counts as 0.
-    shading.planeShade = shade >= 8 ? 8 : (shade > 0 ? shade : 0);
+    return shade >= 8 ? 8 : (shade > 0 ? shade : 0);
 }
 
 bool highlighted(int e) {
@@ -67,10 +70,22 @@ bool highlighted(int e) {
 
 } // namespace
 
+void shadePlanes() {
+    if (!(settings.settingsFlags & flagShading)) return;
+    const int count = std::min<int>(scene.elementCount, storedElements() - 1);
+    if (int(shading.planeShades.size()) < count + 1) shading.planeShades.resize(count + 1);
+    for (int e = 1; e <= count; ++e)
+        shading.planeShades[e] = scene.elementIsPlane[e] ? shadeOf(e) : noShade;
+}
+
 void choosePlaneFill(DeviceContext& dc, int e) {
     const bool shadingOn = (settings.settingsFlags & flagShading) != 0;
     const bool palette = shading.displayColours <= 256;
-    if (shadingOn) shadePlane(e);
+    if (shadingOn) {
+        const double shade =
+            e < int(shading.planeShades.size()) ? shading.planeShades[e] : shadeOf(e);
+        if (shade == shade) shading.planeShade = shade;
+    }
     const int pattern = shadingOn && palette ? int(8 - shading.planeShade) : 0;
 
     Rgb colour = scene.elementColor[e];

@@ -4,6 +4,7 @@
 #include "platform/gdi.h"
 
 #include <cstdint>
+#include <vector>
 
 // Shading state. planeShade (0..8) is the shade of the plane last filled: written by
 // choosePlaneFill, starts at 0 when the program starts and carries over between planes and
@@ -12,6 +13,9 @@
 struct Shading {
     double planeShade = 0;
     long long displayColours = 1LL << 24;
+    // The shade each plane's points give this frame, NaN where none can be computed; written
+    // by shadePlanes in element order, applied by choosePlaneFill in drawing order.
+    std::vector<double> planeShades;
 };
 
 extern Shading shading;
@@ -26,9 +30,16 @@ extern const uint8_t fillPatterns[9][8];
 // displayColours := 2 ^ (colour planes + bits per pixel - 1) as the platform reports them.
 void takeDisplayColours();
 
+// Computes planeShades for every plane from the current projection (with shading on). The
+// renderer calls it once per frame before the planes are filled: done in element order, the
+// work runs at the speed of the arithmetic instead of waiting on memory in depth order.
+void shadePlanes();
+
 // Sets DC's brush, drawing (text) colour and background colour for filling plane E: with
 // shading (settingsFlags 0x40) the shade follows how squarely the projected triangle of the
 // first three points faces the viewer; a palette display (at most 256 colours) dithers the
 // plane's colour with black, a true-colour display scales the colour. A plane whose name
-// contains a non-empty highlightName is drawn in the highlight colour.
+// contains a non-empty highlightName is drawn in the highlight colour. The shade comes from
+// planeShades (computed here when the table does not reach E); where it is NaN, planeShade
+// keeps the value of the plane before.
 void choosePlaneFill(DeviceContext& dc, int e);

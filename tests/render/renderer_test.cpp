@@ -29,7 +29,8 @@ Vertices collected(const std::vector<ScreenPoint>& points, std::initializer_list
         scene.pointDepth[i] = p.depth;
     }
     addElement(true, {255, 0, 0}, list);
-    const int n = collectPlaneVertices(1, 100, 80);
+    markPoints(100, 80);
+    const int n = collectPlaneVertices(1);
     Vertices out;
     for (int k = 0; k < n; ++k)
         out.emplace_back(scene.polygonX[k], scene.polygonY[k]);

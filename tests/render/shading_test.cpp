@@ -26,6 +26,7 @@ DeviceContext fillFor(const Corner (&corners)[3], Rgb colour, std::string name =
     }
     addElement(true, colour, {1, 2, 3, 1}, std::move(name));
     DeviceContext dc;
+    shadePlanes();
     choosePlaneFill(dc, 1);
     return dc;
 }
