@@ -55,7 +55,10 @@ void removeRepeatedPoints(int e) {
     const int count = usedSlots(e);
     if (count < 2) return;
     int16_t* s = slots(e);
-    int w = 1, r = 2;
+    int first = 1; // nothing changes before the first repeated pair
+    while (first < count && s[first] != s[first + 1]) ++first;
+    if (first >= count) return;
+    int w = first, r = first + 1;
     while (r <= count) {
         if (s[w] == s[r]) {
             ++r; // removed; the next slot is taken without comparison
@@ -71,7 +74,10 @@ void removeRepeatedPoints(int e) {
 void removeBackAndForth(int e) {
     const int count = usedSlots(e);
     int16_t* s = slots(e);
-    int w = 0, r = 1;
+    int first = 1; // nothing changes before the first back-and-forth triple
+    while (first + 2 <= count && s[first] != s[first + 2]) ++first;
+    if (first + 2 > count) return;
+    int w = first - 1, r = first;
     while (count - r + 1 >= 3) {
         if (s[r] == s[r + 2]) {
             s[++w] = s[r + 1];

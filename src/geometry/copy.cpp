@@ -33,10 +33,11 @@ void appendCopy(int d, std::string_view name, double dx, double dy, double dz) {
 } // namespace
 
 void copyObject(int copies) {
-    std::string line;
+    std::string buffer;
     if (copies >= 0) {
         for (int d = 1; d <= copies; ++d) {
-            readStatement(textStore.chunkCount, reader.cursor, line);
+            const std::string_view line =
+                readStatementView(textStore.chunkCount, reader.cursor, buffer);
             appendCopy(d, firstField(line), readNumber(restField(line)),
                        readNumber(restField(restField(line))),
                        readNumber(restField(restField(restField(line)))));
@@ -45,5 +46,5 @@ void copyObject(int copies) {
         reader.objectElementCount = toCount(reader.objectElementCount * (k + 1));
         reader.objectPointCount = toCount(reader.objectPointCount * (k + 1));
     }
-    readStatement(textStore.chunkCount, reader.cursor, line); // the closing line
+    readStatementView(textStore.chunkCount, reader.cursor, buffer); // the closing line
 }

@@ -43,9 +43,9 @@ void countElementBlock(std::string_view line, int headerSkip, int countCommas, s
     const double h = readNumber(line.size() > size_t(headerSkip) ? line.substr(headerSkip) : "");
     reader.objectElementCount = truncToCount(reader.objectElementCount + std::trunc(h));
     Cursor copy = cursor;
-    std::string element;
+    std::string buffer;
     for (double i = 1; i <= h && copy.chunk <= textStore.chunkCount; ++i) {
-        readStatement(textStore.chunkCount, copy, element);
+        const std::string_view element = readStatementView(textStore.chunkCount, copy, buffer);
         const double c = readNumber(afterCommas(element, countCommas));
         figures.l = std::max(figures.l, c);
         scene.maxElementPoints = truncToCount(std::max<double>(scene.maxElementPoints, c));
@@ -115,10 +115,10 @@ void countScene() {
     reader.objectPointCount = reader.objectElementCount = 0;
     Cursor cursor;
     Figures figures;
-    std::string line;
+    std::string buffer;
     for (;;) {
-        readStatement(textStore.chunkCount, cursor, line);
-        if (line.size() >= 9 && line.compare(0, 9, "ENDOBJECT") == 0) {
+        const std::string_view line = readStatementView(textStore.chunkCount, cursor, buffer);
+        if (line.substr(0, 9) == "ENDOBJECT") {
             scene.pointCount = toCount(scene.pointCount + reader.objectPointCount);
             scene.elementCount = toCount(scene.elementCount + reader.objectElementCount);
         }

@@ -19,7 +19,7 @@ const HeaderForm headerForms[] = {
 };
 
 // The line's first END.size() bytes, padded with spaces, equal END.
-bool beginsWithPadded(const std::string& line, std::string_view end) {
+bool beginsWithPadded(std::string_view line, std::string_view end) {
     for (size_t i = 0; i < end.size(); ++i)
         if ((i < line.size() ? line[i] : ' ') != end[i]) return false;
     return true;
@@ -30,10 +30,10 @@ bool beginsWithPadded(const std::string& line, std::string_view end) {
 void annotateBlock(std::string_view end, std::string_view suffix, int keywordLength, int lastChunk,
                    Cursor& cursor) {
     const Cursor header = cursor;
-    std::string line;
+    std::string buffer;
     long long counter = 0;
     for (;;) {
-        readStatement(lastChunk, cursor, line);
+        const std::string_view line = readStatementView(lastChunk, cursor, buffer);
         if (cursor.chunk > lastChunk) break; // no end line: the unterminated rest is not a line
         if (beginsWithPadded(line, end)) break;
         if (!line.empty()) ++counter;

@@ -69,8 +69,14 @@ void readStandardPoint(int k, std::string_view line) {
 // slot the whole remaining text; a reference above pointCount becomes 1.
 void readReferences(int e, int count, std::string_view refs) {
     for (int j = 1; j <= count; ++j) {
-        const std::string_view field = j < count ? firstField(refs) : refs;
-        if (j < count) refs = restField(refs);
+        std::string_view field = refs;
+        if (j < count) {
+            const size_t comma = refs.find(',');
+            if (comma != std::string_view::npos) {
+                field = refs.substr(0, comma);
+                refs = refs.substr(comma + 1);
+            }
+        }
         short point = toInteger(readNumber(field) + reader.objectPointBase);
         if (point > scene.pointCount) point = 1;
         slotToWrite(e, j) = point;
@@ -120,9 +126,10 @@ void readPointBlock(std::string_view header) {
     const bool astro = type == "ASTRO";
     const bool sphere = astro || type == "SPHER";
     const long long first = (long long)reader.objectPointBase + reader.objectPointCount + 1;
-    std::string line;
+    std::string buffer;
     for (long long k = first; k < first + n; ++k) {
-        readStatement(textStore.chunkCount, reader.cursor, line);
+        const std::string_view line =
+            readStatementView(textStore.chunkCount, reader.cursor, buffer);
         const int point = pointToWrite(k);
         scene.pointNames[point] = std::string(firstField(line));
         if (sphere)
@@ -131,15 +138,16 @@ void readPointBlock(std::string_view header) {
             readStandardPoint(point, line);
     }
     reader.objectPointCount = toCount(reader.objectPointCount + n);
-    readStatement(textStore.chunkCount, reader.cursor, line); // the closing line
+    readStatementView(textStore.chunkCount, reader.cursor, buffer); // the closing line
 }
 
 void readElementBlock(std::string_view header, bool planes) {
     const int16_t n = readInteger(firstField(restField(header)));
     const long long first = (long long)reader.objectElementBase + reader.objectElementCount + 1;
-    std::string line;
+    std::string buffer;
     for (long long e = first; e < first + n; ++e) {
-        readStatement(textStore.chunkCount, reader.cursor, line);
+        const std::string_view line =
+            readStatementView(textStore.chunkCount, reader.cursor, buffer);
         const int element = elementToWrite(e);
         if (planes)
             readPlaneElement(element, line);
@@ -147,5 +155,5 @@ void readElementBlock(std::string_view header, bool planes) {
             readLineElement(element, line);
     }
     reader.objectElementCount = toCount(reader.objectElementCount + n);
-    readStatement(textStore.chunkCount, reader.cursor, line); // the closing line
+    readStatementView(textStore.chunkCount, reader.cursor, buffer); // the closing line
 }

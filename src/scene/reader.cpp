@@ -53,7 +53,7 @@ int elementToWrite(long long element) {
 int16_t& slotToWrite(int element, long long slot) {
     if (slot < 1) throw LoadFault("slot number below 1");
     if (slot > 32767) throw LoadFault("count passes 32767");
-    ensureSlots(int(slot));
+    if (slot >= scene.slotStride) ensureSlots(int(slot));
     return elementPoint(element, int(slot));
 }
 

@@ -61,10 +61,11 @@ void parseStatements() {
     scene.planeCount = 0;
     display.solidMode = false;
     reader.cursor = Cursor{};
-    std::string line;
+    std::string buffer;
     for (;;) {
-        readStatement(textStore.chunkCount, reader.cursor, line);
-        if (line.size() >= 9 && line.compare(0, 9, "ENDOBJECT") == 0) {
+        const std::string_view line =
+            readStatementView(textStore.chunkCount, reader.cursor, buffer);
+        if (line.substr(0, 9) == "ENDOBJECT") {
             reader.objectPointBase = toCount(reader.objectPointBase + reader.objectPointCount);
             reader.objectElementBase =
                 toCount(reader.objectElementBase + reader.objectElementCount);

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <string.h>
 
 TextStore textStore;
 
@@ -121,55 +120,99 @@ long long fillTextStore(const std::string& path) {
     return (long long)bytes->size();
 }
 
-void readStatement(int lastChunk, Cursor& cursor, std::string& line) {
+namespace {
+
+// LINE without its leading and trailing spaces.
+std::string_view trimSpaces(std::string_view line) {
+    size_t begin = 0, end = line.size();
+    while (begin < end && line[begin] == ' ')
+        ++begin;
+    while (end > begin && line[end - 1] == ' ')
+        --end;
+    return line.substr(begin, end - begin);
+}
+
+// "REM" alone or "REM " and text is a comment; "REMARK" is not.
+bool isComment(std::string_view line) {
+    return line.size() >= 3 && line.substr(0, 3) == "REM" && (line.size() == 3 || line[3] == ' ');
+}
+
+// One line from the cursor up to and including the next CR LF, across chunks, gathered in
+// BUFFER; the cursor moves past it (past the last chunk at the end of the text).
+void gatherLine(int lastChunk, Cursor& cursor, std::string& buffer) {
+    const auto& chunks = textStore.fileChunks;
+    buffer.clear();
+    bool ended = false;
+    while (!ended && cursor.chunk <= lastChunk) {
+        const std::string& chunk = chunks[cursor.chunk];
+        const size_t from = size_t(cursor.pos - 1);
+        const size_t at = from < chunk.size() ? findLineEnd(chunk, from) : std::string::npos;
+        if (at != std::string::npos) {
+            buffer.append(chunk, from, at + 2 - from);
+            cursor.pos = int(at + 3);
+        } else {
+            if (from < chunk.size()) buffer.append(chunk, from);
+            cursor.pos = 1;
+            ++cursor.chunk;
+        }
+        ended = endsWithLineEnd(buffer);
+    }
+    if (cursor.chunk > lastChunk) cursor.chunk = lastChunk + 1;
+    if (ended) buffer.resize(buffer.size() - 2);
+}
+
+} // namespace
+
+std::string_view readStatementView(int lastChunk, Cursor& cursor, std::string& buffer) {
     if (cursor.chunk < 1) cursor.chunk = 1;
     if (cursor.pos < 1) cursor.pos = 1;
     const auto& chunks = textStore.fileChunks;
     if (lastChunk > int(chunks.size()) - 1) lastChunk = int(chunks.size()) - 1;
     for (;;) {
-        line.clear();
-        bool ended = false;
-        while (!ended && cursor.chunk <= lastChunk) {
-            const std::string& chunk = chunks[cursor.chunk];
-            const size_t from = size_t(cursor.pos - 1);
-            const size_t at = from < chunk.size() ? findLineEnd(chunk, from) : std::string::npos;
-            if (at != std::string::npos) {
-                line.append(chunk, from, at + 2 - from);
-                cursor.pos = int(at + 3);
-            } else {
-                if (from < chunk.size()) line.append(chunk, from);
-                cursor.pos = 1;
-                ++cursor.chunk;
-            }
-            ended = endsWithLineEnd(line);
+        std::string_view line;
+        // Most lines end inside the chunk where they start: no copy is needed.
+        const std::string* chunk = cursor.chunk <= lastChunk ? &chunks[cursor.chunk] : nullptr;
+        const size_t from = size_t(cursor.pos - 1);
+        const size_t at =
+            chunk && from < chunk->size() ? findLineEnd(*chunk, from) : std::string::npos;
+        if (at != std::string::npos) {
+            line = trimSpaces(std::string_view(chunk->data() + from, at - from));
+            cursor.pos = int(at + 3);
+        } else {
+            gatherLine(lastChunk, cursor, buffer);
+            const std::string_view trimmed = trimSpaces(buffer);
+            buffer.erase(0, size_t(trimmed.data() - buffer.data()));
+            buffer.resize(trimmed.size());
+            line = buffer;
         }
-        if (cursor.chunk > lastChunk) cursor.chunk = lastChunk + 1;
-        if (ended) line.resize(line.size() - 2);
-        size_t begin = 0, end = line.size();
-        while (begin < end && line[begin] == ' ')
-            ++begin;
-        while (end > begin && line[end - 1] == ' ')
-            --end;
-        if (end < line.size()) line.resize(end);
-        if (begin > 0) line.erase(0, begin);
-        // "REM" alone or "REM " and text is a comment; "REMARK" is not.
-        const bool comment = line.size() >= 3 && line.compare(0, 3, "REM") == 0 &&
-                             (line.size() == 3 || line[3] == ' ');
-        if (!comment) return;
+        if (!isComment(line)) return line;
     }
+}
+
+void readStatement(int lastChunk, Cursor& cursor, std::string& line) {
+    const std::string_view view = readStatementView(lastChunk, cursor, line);
+    if (view.data() != line.data() || view.size() != line.size()) line.assign(view);
 }
 
 Cursor findText(int lastChunk, int firstChunk, int startPos, std::string_view text) {
     if (firstChunk < 1) firstChunk = 1;
     if (startPos < 1) startPos = 1;
     const auto& chunks = textStore.fileChunks;
+    if (text.empty()) return {0, 0};
     for (int c = firstChunk; c <= lastChunk && c < int(chunks.size()); ++c) {
         const std::string& chunk = chunks[c];
-        const size_t from = c == firstChunk ? size_t(startPos - 1) : 0;
-        if (from >= chunk.size()) continue;
-        const void* hit =
-            memmem(chunk.data() + from, chunk.size() - from, text.data(), text.size());
-        if (hit) return {c, int(static_cast<const char*>(hit) - chunk.data()) + 1};
+        size_t from = c == firstChunk ? size_t(startPos - 1) : 0;
+        // The first byte by memchr, the rest compared where it stands: the search texts begin
+        // with letters that are rare in scene text, so this runs at memchr speed.
+        while (from + text.size() <= chunk.size()) {
+            const void* hit =
+                std::memchr(chunk.data() + from, text[0], chunk.size() - from - text.size() + 1);
+            if (!hit) break;
+            const size_t at = size_t(static_cast<const char*>(hit) - chunk.data());
+            if (std::memcmp(chunk.data() + at + 1, text.data() + 1, text.size() - 1) == 0)
+                return {c, int(at) + 1};
+            from = at + 1;
+        }
     }
     return {0, 0};
 }

@@ -38,6 +38,10 @@ void fillTextStoreFrom(std::string_view bytes);
 // lastChunk + 1.
 void readStatement(int lastChunk, Cursor& cursor, std::string& line);
 
+// readStatement without a copy: the line as a view into the text store when it lies within
+// one chunk, else into BUFFER. Valid until the store or BUFFER changes.
+std::string_view readStatementView(int lastChunk, Cursor& cursor, std::string& buffer);
+
 // Finds TEXT in chunks firstChunk..lastChunk (from startPos in the first). Returns chunk and
 // 1-based position, or {0, 0}. Never finds an occurrence that straddles two chunks.
 Cursor findText(int lastChunk, int firstChunk, int startPos, std::string_view text);
@@ -55,4 +59,6 @@ double readNumber(std::string_view text);
 // A number truncated toward zero to 32 bits, low 16 bits as a signed value (40000 gives
 // -25536). Throws LoadFault when the value lies outside the 32-bit range.
 short toInteger(double value);
-inline short readInteger(std::string_view text) { return toInteger(readNumber(text)); }
+inline short readInteger(std::string_view text) {
+    return toInteger(readNumber(text));
+}
