@@ -428,14 +428,16 @@ void prepareSorter(int l, int r) {
 } // namespace
 
 void buildSortKeys() {
-    for (int e = 1; e <= scene.elementCount; ++e) {
+    const int count = std::min<int>(scene.elementCount, int(scene.depthOrder.size() / 2) - 1);
+    for (int e = 1; e <= count; ++e) {
         scene.depthOrder[2 * e] = elementKey(e);
         scene.depthOrder[2 * e + 1] = e;
     }
 }
 
 void sortRange(int l, int r) {
-    if (l >= r) return;
+    r = std::min(r, int(scene.depthOrder.size() / 2) - 1);
+    if (l < 1 || l >= r) return;
     prepareSorter(l, r);
     int* stack = sorter.stack.data();
     int top = 0;

@@ -2,6 +2,7 @@
 #include "render/shading.h"
 
 #include "fixture.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,15 @@ TEST(Shading, PatternsHaveEightBackgroundPixelsPerStep) {
             bits += std::popcount(row);
         EXPECT_EQ(bits, 8 * n) << "pattern " << n;
     }
+}
+
+TEST(Shading, DisplayColoursFollowTheReportedDepth) {
+    platform::setReportedColours(256);
+    takeDisplayColours();
+    EXPECT_EQ(shading.displayColours, 256); // 2 ^ (1 plane + 8 bits - 1)
+    platform::setReportedColours(1 << 24);
+    takeDisplayColours();
+    EXPECT_EQ(shading.displayColours, 1 << 24);
 }
 
 TEST(Shading, ShadeChoosesPatternOrScaledColour) {
