@@ -24,7 +24,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 "$build/fuzz/fuzz_load_scene" "$corpus" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -max_len=8192 -close_fd_mask=2 -detect_leaks=0 \
-    -artifact_prefix="$artifacts/" -print_final_stats=1 || status=$?
+    -dict=fuzz/qzl.dict -artifact_prefix="$artifacts/" -print_final_stats=1 || status=$?
 if [ "$status" -ne 0 ]; then
     for input in "$artifacts"/*; do
         [ -f "$input" ] || continue
