@@ -42,13 +42,14 @@ void readSceneFile(const std::string& path) {
     const long long length = platform::fileLength(path);
     setProgressText(text("Loading...", "Laden..."));
     fillTextStore(path);
-    // The texts are UTF-8, as every text of the dialogs is.
+    // The texts are the system's own Latin-1 bytes.
     if (length > chunkPieceSize)
         setProgressText(text("Counting elements.\r\nBig file.\r\nPlease wait...",
-                             "Elemente z\u00e4hlen.\r\nGro\u00dfe Datei.\r\nBitte warten..."));
+                             "Elemente z\xE4hlen.\r\nGro\xDF"
+                             "e Datei.\r\nBitte warten..."));
     else
-        setProgressText(text("Counting elements.\r\nPlease wait...",
-                             "Elemente z\u00e4hlen.\r\nBitte warten..."));
+        setProgressText(
+            text("Counting elements.\r\nPlease wait...", "Elemente z\xE4hlen.\r\nBitte warten..."));
     extractOptions();
     annotateBlockHeaders(textStore.chunkCount);
     countScene();
