@@ -48,15 +48,16 @@ int usedSlots(int e) {
     return std::min<int>(scene.elementPointCount[e], scene.slotStride - 1);
 }
 
-// Scan 1 on one element, in one pass. The scan walks i = 1, 2, ...: when slot i equals slot
-// i + 1, slot i + 1 goes and the walk moves on to i + 1 (the slot after the removed one),
-// so of three equal points in a row two remain.
+// The repeated-points scan of one element, in one pass. The scan walks i = 1, 2, ...: when slot i
+// equals slot i + 1, slot i + 1 goes and the walk moves on to i + 1 (the slot after the removed
+// one), so of three equal points in a row two remain.
 void removeRepeatedPoints(int e) {
     const int count = usedSlots(e);
     if (count < 2) return;
     int16_t* s = slots(e);
     int first = 1; // nothing changes before the first repeated pair
-    while (first < count && s[first] != s[first + 1]) ++first;
+    while (first < count && s[first] != s[first + 1])
+        ++first;
     if (first >= count) return;
     int w = first, r = first + 1;
     while (r <= count) {
@@ -69,13 +70,14 @@ void removeRepeatedPoints(int e) {
     shorten(e, count, w);
 }
 
-// Scan 2 on one element, in one pass. When slot i equals slot i + 2, slot i goes and the walk
-// moves on to i + 1, so the slot after the removed one stays where it lands.
+// The back-and-forth scan of one element, in one pass. When slot i equals slot i + 2, slot i goes
+// and the walk moves on to i + 1, so the slot after the removed one stays where it lands.
 void removeBackAndForth(int e) {
     const int count = usedSlots(e);
     int16_t* s = slots(e);
     int first = 1; // nothing changes before the first back-and-forth triple
-    while (first + 2 <= count && s[first] != s[first + 2]) ++first;
+    while (first + 2 <= count && s[first] != s[first + 2])
+        ++first;
     if (first + 2 > count) return;
     int w = first - 1, r = first;
     while (count - r + 1 >= 3) {
@@ -91,7 +93,7 @@ void removeBackAndForth(int e) {
     if (count > 0) shorten(e, count, w);
 }
 
-// Scans 3 to 5: walks elements 1..elementCount and deletes those that DOOMED picks, as if
+// The deleting scans: walk elements 1..elementCount and delete those that DOOMED picks, as if
 // deleteElement were called for each (the walk then looks at the same number again), in one
 // pass: kept elements move down over the deleted ones, and so does everything stored above
 // elementCount.
@@ -133,23 +135,23 @@ void deleteElement(int k) {
 
 void cleanUpScene() {
     const int last = std::min<int>(scene.elementCount, storedElements() - 1);
-    // 1. Repeated points: 5, 5, 7 becomes 5, 7.
+    // Repeated points: 5, 5, 7 becomes 5, 7.
     for (int e = 1; e <= last; ++e)
         removeRepeatedPoints(e);
-    // 2. Back-and-forth points: A, B, A becomes B, A.
+    // Back-and-forth points: A, B, A becomes B, A.
     for (int e = 1; e <= last; ++e)
         removeBackAndForth(e);
-    // 3. to 5. Elements that cannot be drawn.
+    // Elements that cannot be drawn: single points, short lines, short planes.
     deleteWhere([](int e) { return scene.elementPointCount[e] == 1; });
     deleteWhere([](int e) { return !scene.elementIsPlane[e] && scene.elementPointCount[e] < 2; });
     deleteWhere([](int e) { return scene.elementIsPlane[e] && scene.elementPointCount[e] < 4; });
     const int remaining = std::min<int>(scene.elementCount, storedElements() - 1);
     for (int e = 1; e <= remaining; ++e) {
         const int count = usedSlots(e);
-        // 6. Open planes are drawn as lines.
+        // Open planes are drawn as lines.
         if (scene.elementIsPlane[e] && slots(e)[1] != slots(e)[std::max(count, 0)])
             scene.elementIsPlane[e] = 0;
-        // 7. References below 1 become point 1.
+        // References below 1 become point 1.
         for (int j = 1; j <= count; ++j)
             if (slots(e)[j] < 1) slots(e)[j] = 1;
     }

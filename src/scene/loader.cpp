@@ -34,7 +34,7 @@ std::string fileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Steps 4 to 15: the file exists; reads it and builds its scene.
+// The file exists: reads it and builds its scene, with the progress window showing the way.
 void readSceneFile(const std::string& path) {
     scene.pointCount = scene.elementCount = scene.planeCount = 0;
     platform::setBusyCursor(true);
@@ -59,8 +59,7 @@ void readSceneFile(const std::string& path) {
     fitToScreen();
 }
 
-// Steps 16 and 17, and the mend: a scene without points or elements gets the built-in
-// object, also when the clean-up has deleted every element.
+// An empty result becomes the built-in object; planes switch solid drawing on.
 void finishLoad() {
     if (scene.pointCount == 0 || scene.elementCount == 0)
         buildDefaultObject();
@@ -68,6 +67,9 @@ void finishLoad() {
         display.solidMode = true;
 }
 
+// The end of every load that did not fail. A scene left without points or elements (also
+// when the clean-up has deleted every element) gets the built-in object, so a load always
+// ends with something to draw.
 void cleanUp() {
     cleanUpScene();
     if (scene.pointCount <= 0 || scene.elementCount <= 0) {

@@ -42,7 +42,7 @@ TEST(CleanUp, RepairsPointListsOfSingleElements) {
     const Case cases[] = {
         {{{5, 5, 7}}, {5, 7}, false},
         {{{5, 5, 5, 7}}, {5, 5, 7}, false},
-        {{{5, 5, 5, 5, 5}}, {5, 5}, false}, // scan 1 leaves 5, 5, 5; scan 2 takes one more
+        {{{5, 5, 5, 5, 5}}, {5, 5}, false}, // 5, 5, 5 after the repeats, then 5, 5
         {{{3, 4, 3}}, {4, 3}, false},
         {{{1, 2, 1, 2, 1}}, {2, 2, 1}, false},
         {{{9}}, {}, false},
