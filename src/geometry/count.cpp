@@ -45,6 +45,7 @@ void countElementBlock(std::string_view line, int headerSkip, int countCommas, s
     Cursor copy = cursor;
     std::string buffer;
     for (double i = 1; i <= h && copy.chunk <= textStore.chunkCount; ++i) {
+        spendLoadWork();
         const std::string_view element = readStatementView(textStore.chunkCount, copy, buffer);
         const double c = readNumber(afterCommas(element, countCommas));
         figures.l = std::max(figures.l, c);

@@ -27,8 +27,10 @@ void checkStep(double step) {
 long long stepCount(double start, double end, double step) {
     checkStep(step);
     long long k = 0;
-    for (double theta = start + step; notPassed(theta, end, step); theta += step)
+    for (double theta = start + step; notPassed(theta, end, step); theta += step) {
         if (++k > maxSweepSteps) throw LoadFault("rotation of more than 1,000,000 steps");
+        spendLoadWork();
+    }
     return k;
 }
 

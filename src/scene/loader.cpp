@@ -11,6 +11,7 @@
 #include "scene/loadfault.h"
 #include "scene/model.h"
 #include "scene/options.h"
+#include "scene/reader.h"
 #include "scene/statements.h"
 #include "scene/textstore.h"
 #include "settings/progress.h"
@@ -98,6 +99,7 @@ void abandonFile(const char* fault) {
 
 void loadScene(const std::string& path) {
     loadOutcome = LoadOutcome{};
+    resetLoadWork();
     try {
         emptyTextStore();
         if (!path.empty()) {

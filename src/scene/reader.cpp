@@ -12,6 +12,21 @@ void resetReader() {
     reader = ReaderState{};
 }
 
+long long maxLoadWork = 100'000'000;
+
+namespace {
+long long loadWork = 0;
+}
+
+void resetLoadWork() {
+    loadWork = 0;
+}
+
+void spendLoadWork(long long units) {
+    loadWork += units;
+    if (loadWork > maxLoadWork) throw LoadFault("the file needs too much work");
+}
+
 int16_t toCount(long long value) {
     if (value < -32768 || value > 32767) throw LoadFault("count passes 32767");
     return int16_t(value);
@@ -37,6 +52,7 @@ uint8_t colourByte(double value) {
 }
 
 int pointToWrite(long long point) {
+    spendLoadWork();
     if (point < 1) throw LoadFault("point number below 1");
     if (point > 32767) throw LoadFault("count passes 32767");
     ensurePoint(int(point));
@@ -44,6 +60,7 @@ int pointToWrite(long long point) {
 }
 
 int elementToWrite(long long element) {
+    spendLoadWork();
     if (element < 1) throw LoadFault("element number below 1");
     if (element > 32767) throw LoadFault("count passes 32767");
     ensureElement(int(element));
@@ -51,6 +68,7 @@ int elementToWrite(long long element) {
 }
 
 int16_t& slotToWrite(int element, long long slot) {
+    spendLoadWork();
     if (slot < 1) throw LoadFault("slot number below 1");
     if (slot > 32767) throw LoadFault("count passes 32767");
     if (slot >= scene.slotStride) ensureSlots(int(slot));

@@ -25,6 +25,20 @@ extern ReaderState reader;
 // Back to the program-start state (tests).
 void resetReader();
 
+// ---- Work bound ------------------------------------------------------------------------
+// A well-formed scene of the largest size needs a few million units of work (table writes,
+// lines re-read by the counting pass, rotation steps). A crafted file can ask for far more
+// (thousands of blocks that each re-read 32767 lines, sweeps of a million empty steps), so a
+// load that passes this bound fails rather than keeping the saver busy for minutes.
+// 100,000,000 units, a second or two of work; tests lower it.
+extern long long maxLoadWork;
+
+// Starts the count of the current load at 0.
+void resetLoadWork();
+
+// Counts UNITS of work; beyond maxLoadWork the load fails (LoadFault).
+void spendLoadWork(long long units = 1);
+
 // ---- Checked arithmetic: every fault ends the load through LoadFault --------------------
 
 // VALUE as a 16-bit count or point number; a value outside -32768..32767 is a fault.

@@ -155,6 +155,26 @@ TEST_F(Loader, FaultsAbandonTheFileForTheBuiltInObject) {
     }
 }
 
+TEST_F(Loader, AFileThatNeedsTooMuchWorkFails) {
+    // Headers that each send the counting pass over the same 32767 lines, and sweeps of an
+    // object that has nothing to turn: bounded work, so the load fails instead of hanging.
+    std::string rereads;
+    for (int i = 0; i < 2000; ++i)
+        rereads += qzl({"BEGINOBJECT,W", "BEGINLINE,32767", "ENDLINE"});
+    const std::string emptySweeps = qzl({"BEGINOBJECT,S", "BEGINLINE,-1", "ENDLINE",
+                                         "=alpha rotate,0,900000,1", "=alpha rotate,0,900000,1"});
+    const long long limit = maxLoadWork;
+    maxLoadWork = 1'000'000;
+    for (const std::string& text : {rereads, emptySweeps}) {
+        resetLoaderState();
+        loadText(text);
+        EXPECT_TRUE(loadOutcome.failed);
+        EXPECT_EQ(loadOutcome.fault, std::string("the file needs too much work"));
+        EXPECT_TRUE(isBuiltInObject());
+    }
+    maxLoadWork = limit;
+}
+
 TEST_F(Loader, OversizedFileFails) {
     loadText(std::string(14970001, '\n'));
     EXPECT_TRUE(loadOutcome.failed);
