@@ -37,6 +37,13 @@ void startEdge(Edge& e, int y) {
 // spanned (yMin .. yMax - 1).
 void collectEdges(const int16_t* xs, const int16_t* ys, int count, int& yMin, int& yMax) {
     edges.clear();
+    // Room for every edge the vertex list can have, whatever the view: the scratch then
+    // grows only with the longest vertex list, never again on a later frame.
+    if (edges.capacity() < size_t(count)) {
+        edges.reserve(size_t(count));
+        active.reserve(size_t(count));
+        crossings.reserve(size_t(count));
+    }
     yMin = 1 << 20, yMax = -(1 << 20);
     for (int i = 0; i < count; ++i) {
         const int j = i == 0 ? count - 1 : i - 1;
