@@ -8,4 +8,13 @@ cmake --build build -j"$(nproc)"
 windir=$(mktemp -d)
 printf '%s/\r\n' "$PWD/samples" > "$windir/qz!saver.inf"
 cd samples
-QZSAVER_WINDIR="$windir" ../build/qzsaver /s "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${QZSAVER_DISPLAY:-}" ]; then
+    # No desktop: play 30 virtual seconds headless and keep the frames as pictures.
+    frames=$(mktemp -d)
+    echo "demo: no DISPLAY; playing headless, frames go to $frames"
+    QZSAVER_WINDIR="$windir" QZSAVER_MAX_FRAMES=${QZSAVER_MAX_FRAMES:-1500} \
+        QZSAVER_CAPTURE="$frames" ../build/qzsaver /s "$@"
+    echo "demo: $(ls "$frames" | wc -l) frames in $frames"
+else
+    QZSAVER_WINDIR="$windir" ../build/qzsaver /s "$@"
+fi
