@@ -58,7 +58,8 @@ uint32_t tickCount() {
 
 void messageBox(const std::string& text, const std::string& caption) {
     if (headless()) {
-        std::fprintf(stderr, "message: %s: %s\n", caption.c_str(), internal::oneLine(text).c_str());
+        std::fprintf(stderr, "message: %s: %s\n", internal::displayText(caption).c_str(),
+                     internal::displayText(internal::oneLine(text)).c_str());
         std::fflush(stderr);
         return;
     }

@@ -2,16 +2,10 @@
 // outside platform/.
 #pragma once
 
-#include <string>
-
 class Fl_Window;
 struct Surface;
 
 namespace platform::internal {
-
-// TEXT as FLTK wants it: UTF-8 text passes unchanged, anything else is taken as Latin-1 (the
-// scene files' character set) and converted.
-std::string displayText(const std::string& text);
 
 // True when a window manager that follows the EWMH conventions runs (_NET_SUPPORTING_WM_CHECK
 // on the root window names a window).

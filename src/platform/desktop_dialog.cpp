@@ -86,27 +86,27 @@ Fl_Widget* makeControl(const ControlSpec& c, Fl_Font font, int size) {
         widget->color(FL_BLACK);
     } else if (c.kind == ControlClass::Static) {
         auto* label = new TextLabel(c.x, c.y, c.width, c.height, c.style & styleCentre);
-        label->setText(c.text);
+        label->setText(displayText(c.text));
         widget = label;
     } else if (c.kind == ControlClass::Edit && (c.style & styleMultiLine)) {
         auto* view = new TextView(c.x, c.y, c.width, c.height, c.style & styleCentre);
         view->labelfont(font);
         view->labelsize(size);
-        view->setText(c.text);
+        view->setText(displayText(c.text));
         widget = view;
     } else if (c.kind == ControlClass::Edit) {
         auto* input = new Fl_Input(c.x, c.y, c.width, c.height);
         input->textfont(font);
         input->textsize(size);
         if (c.maxLength > 0) input->maximum_size(c.maxLength);
-        input->value(c.text.c_str());
+        input->value(displayText(c.text).c_str());
         widget = input;
     } else if (c.style & styleAutoRadio) {
         widget = new Fl_Round_Button(c.x, c.y, c.width, c.height);
-        widget->copy_label(c.text.c_str());
+        widget->copy_label(displayText(c.text).c_str());
     } else {
         widget = new PushButton(c.x, c.y, c.width, c.height, c.style & styleDefaultButton);
-        widget->copy_label(c.text.c_str());
+        widget->copy_label(displayText(c.text).c_str());
     }
     widget->labelfont(font);
     widget->labelsize(size);
@@ -123,7 +123,7 @@ DialogHandle create(const DialogSpec& spec) {
     Fl_Group::current(nullptr); // a top-level window, never a child of one being built
     auto* window = new Fl_Double_Window(spec.x + frameWidth, spec.y + captionHeight + frameWidth,
                                         clientW, clientH);
-    window->copy_label(spec.caption.c_str());
+    window->copy_label(displayText(spec.caption).c_str());
     window->size_range(clientW, clientH, clientW, clientH);
     window->callback(windowClosed, dialog.get());
     if (spec.style & dialogModal) window->set_modal();
@@ -163,14 +163,15 @@ void setText(DialogHandle handle, int id, const std::string& text) {
     if (index < 0) return;
     Fl_Widget* widget = dialog->widgets[index];
     const ControlSpec& c = dialog->spec.controls[index];
+    const std::string shown = displayText(text);
     if (c.kind == ControlClass::Static && !(c.style & styleBlackFrame))
-        static_cast<TextLabel*>(widget)->setText(text);
+        static_cast<TextLabel*>(widget)->setText(shown);
     else if (c.kind == ControlClass::Edit && (c.style & styleMultiLine))
-        static_cast<TextView*>(widget)->setText(text);
+        static_cast<TextView*>(widget)->setText(shown);
     else if (c.kind == ControlClass::Edit)
-        static_cast<Fl_Input*>(widget)->value(text.c_str());
+        static_cast<Fl_Input*>(widget)->value(shown.c_str());
     else if (c.kind == ControlClass::Button)
-        widget->copy_label(text.c_str());
+        widget->copy_label(shown.c_str());
     widget->redraw();
     paint(*dialog);
 }

@@ -1,4 +1,4 @@
-// Desktop message boxes, the busy cursor and text conversion for FLTK.
+// Desktop message boxes and the busy cursor.
 #include "platform/desktop.h"
 
 #include "platform/internal.h"
@@ -7,7 +7,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
-#include <FL/fl_utf8.h>
 #include <FL/x.H>
 
 namespace platform::internal {
@@ -30,15 +29,6 @@ int onMap(void* event, void*) {
 }
 
 } // namespace
-
-std::string displayText(const std::string& text) {
-    if (fl_utf8test(text.c_str(), unsigned(text.size())) != 0) return text;
-    std::string out(text.size() * 2 + 1, '\0');
-    const unsigned n =
-        fl_utf8froma(out.data(), unsigned(out.size()), text.c_str(), unsigned(text.size()));
-    out.resize(n);
-    return out;
-}
 
 void desktopMessageBox(const std::string& text, const std::string& caption) {
     fl_open_display();

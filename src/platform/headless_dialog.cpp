@@ -47,7 +47,7 @@ void dumpControl(const HeadlessDialog& dialog, int index) {
     const ControlSpec& c = dialog.spec.controls[index];
     std::fprintf(stderr, "control: %d %s %d %d %d %d %d %s\n", c.id, classNames[int(c.kind)], c.x,
                  c.y, c.width, c.height, dialog.controls[index].checked ? 1 : 0,
-                 oneLine(dialog.controls[index].text).c_str());
+                 displayText(oneLine(dialog.controls[index].text)).c_str());
     std::fflush(stderr);
 }
 
@@ -67,7 +67,8 @@ DialogHandle create(const DialogSpec& spec) {
     const HeadlessDialog& made = dialogs.back();
     if (dumping()) {
         std::fprintf(stderr, "dialog: %d %s %d %d %d %d\n", spec.number,
-                     oneLine(spec.caption).c_str(), spec.x, spec.y, spec.width, spec.height);
+                     displayText(oneLine(spec.caption)).c_str(), spec.x, spec.y, spec.width,
+                     spec.height);
         for (size_t i = 0; i < made.controls.size(); ++i)
             dumpControl(made, int(i));
     }

@@ -139,7 +139,8 @@ void openSaverWindow(const std::string& caption, int, int, int, int) {
     s.clientWidth = s.width;
     s.clientHeight = s.height > captionHeight ? s.height - captionHeight : 1;
     internal::clearMessages();
-    std::fprintf(stderr, "caption: %s\n", internal::oneLine(caption).c_str());
+    std::fprintf(stderr, "caption: %s\n",
+                 internal::displayText(internal::oneLine(caption)).c_str());
     std::fflush(stderr);
 }
 
@@ -147,7 +148,8 @@ void setSaverCaption(const std::string& caption) {
     HeadlessScreen& s = screen();
     if (!s.windowOpen || caption == s.caption) return;
     s.caption = caption;
-    std::fprintf(stderr, "caption: %s\n", internal::oneLine(caption).c_str());
+    std::fprintf(stderr, "caption: %s\n",
+                 internal::displayText(internal::oneLine(caption)).c_str());
     std::fflush(stderr);
 }
 

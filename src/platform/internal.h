@@ -16,6 +16,11 @@ long envInteger(const char* name, long fallback);
 // Text with CR LF (and lone CR or LF) written as the two characters \n, for one-line logs.
 std::string oneLine(const std::string& text);
 
+// TEXT as UTF-8 for a human (FLTK, the terminal): well-formed UTF-8 (the dialogs' texts, file
+// names) passes unchanged; anything else is taken byte by byte as code page 1252 (the scene
+// files' and the loader's texts), its five undefined bytes as their Latin-1 code points.
+std::string displayText(const std::string& text);
+
 // Desktop forms, filled by the desktop backend.
 void desktopMessageBox(const std::string& text, const std::string& caption);
 void desktopBusyCursor(bool busy);

@@ -22,7 +22,8 @@ void openProgressWindow(const std::string& caption) {
 void setProgressText(const std::string& text) {
     progressLog.push_back("text: " + text);
     if (platform::headless()) {
-        std::fprintf(stderr, "progress: %s\n", platform::internal::oneLine(text).c_str());
+        const std::string line = platform::internal::oneLine(text);
+        std::fprintf(stderr, "progress: %s\n", platform::internal::displayText(line).c_str());
         std::fflush(stderr);
     }
     if (progressWindow) platform::setControlText(progressWindow, 101, text);

@@ -182,7 +182,7 @@ TEST(SaverMode, ProgressWindowSpeaksTheLanguageOfTheParameterFile) {
     } cases[] = {
         {0x17A,
          "dialog: 8 Lade QZL-Datei: CUBE.QZL 170 166 300 147",
-         {"Laden...", "Elemente z\xE4hlen.\\nBitte warten...", "Syntax analysieren..."}},
+         {"Laden...", "Elemente z\xC3\xA4hlen.\\nBitte warten...", "Syntax analysieren..."}},
         {0x16A,
          "dialog: 8 Load QZL-File: CUBE.QZL 170 166 300 147",
          {"Loading...", "Counting elements.\\nPlease wait...", "Parsing syntax..."}},

@@ -1,0 +1,86 @@
+// Program texts as UTF-8 for the screen and the terminal.
+#include "platform/internal.h"
+
+#include <cstdint>
+
+namespace platform::internal {
+
+namespace {
+
+// A lead byte: the length of the sequence it starts (0 when it starts none) and the range its
+// second byte must fall in, which rules out overlong forms, surrogates and code points beyond
+// U+10FFFF.
+struct Lead {
+    size_t length;
+    unsigned char low, high;
+};
+
+Lead leadOf(unsigned char byte) {
+    if (byte < 0x80) return {1, 0, 0};
+    if (byte >= 0xC2 && byte <= 0xDF) return {2, 0x80, 0xBF};
+    if (byte == 0xE0) return {3, 0xA0, 0xBF};
+    if (byte == 0xED) return {3, 0x80, 0x9F};
+    if (byte >= 0xE1 && byte <= 0xEF) return {3, 0x80, 0xBF};
+    if (byte == 0xF0) return {4, 0x90, 0xBF};
+    if (byte >= 0xF1 && byte <= 0xF3) return {4, 0x80, 0xBF};
+    if (byte == 0xF4) return {4, 0x80, 0x8F};
+    return {0, 0, 0};
+}
+
+// The length of the well-formed UTF-8 sequence at TEXT[AT], or 0 when none starts there
+// (stray continuation byte, bad lead byte, bad or missing continuation bytes).
+size_t sequenceLength(const std::string& text, size_t at) {
+    const Lead lead = leadOf(static_cast<unsigned char>(text[at]));
+    if (lead.length == 0 || at + lead.length > text.size()) return 0;
+    for (size_t i = 1; i < lead.length; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[at + i]);
+        const unsigned char low = i == 1 ? lead.low : 0x80, high = i == 1 ? lead.high : 0xBF;
+        if (byte < low || byte > high) return 0;
+    }
+    return lead.length;
+}
+
+bool validUtf8(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = sequenceLength(text, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+// The Unicode code point of a code page 1252 byte; the five bytes that code page leaves
+// undefined keep their Latin-1 code point, as the rasterizer draws them.
+uint32_t codePoint1252(unsigned char byte) {
+    static const uint16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte;
+}
+
+void appendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | code >> 6);
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xE0 | code >> 12);
+        out += char(0x80 | (code >> 6 & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string displayText(const std::string& text) {
+    if (validUtf8(text)) return text;
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text)
+        appendUtf8(out, codePoint1252(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace platform::internal
