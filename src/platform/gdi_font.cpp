@@ -2,6 +2,8 @@
 // interface sizes a TrueType font for a cell height and renders monochrome glyphs.
 #include "platform/gdi_font.h"
 
+#include "platform/internal.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_DRIVER_H
@@ -44,15 +46,6 @@ struct FontEntry {
 FT_Library library = nullptr;
 std::vector<FaceFile> faceFiles;
 std::vector<FontEntry> fonts;
-
-// The Unicode code point of a Windows Latin-1 (code page 1252) byte.
-FT_ULong windowsCodePoint(unsigned char byte) {
-    static const uint16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    return byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte;
-}
 
 bool isGeneric(const char* family) {
     for (const char* g :
@@ -216,7 +209,7 @@ const Glyph& glyphOf(Font& font, unsigned char byte) {
     if (g.ready) return g;
     g.ready = true;
     FT_Face face = static_cast<FT_Face>(font.face);
-    if (FT_Load_Char(face, windowsCodePoint(byte), loadFlags) != 0) return g;
+    if (FT_Load_Char(face, platform::internal::codePoint1252(byte), loadFlags) != 0) return g;
     g.advance = int((face->glyph->advance.x + 32) >> 6);
     g.boxAdvance = int((face->glyph->linearHoriAdvance + 0x8000) >> 16);
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) return g;

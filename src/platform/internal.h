@@ -16,6 +16,10 @@ long envInteger(const char* name, long fallback);
 // Text with CR LF (and lone CR or LF) written as the two characters \n, for one-line logs.
 std::string oneLine(const std::string& text);
 
+// The Unicode code point of a code page 1252 byte (what character set 0 means for the scene
+// files' text); the five bytes that code page leaves undefined keep their Latin-1 code point.
+uint32_t codePoint1252(unsigned char byte);
+
 // TEXT as UTF-8 for a human (FLTK, the terminal): well-formed UTF-8 (the dialogs' texts, file
 // names) passes unchanged; anything else is taken byte by byte as code page 1252 (the scene
 // files' and the loader's texts), its five undefined bytes as their Latin-1 code points.
