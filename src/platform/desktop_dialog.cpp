@@ -26,10 +26,10 @@ struct ControlRef {
 };
 
 struct DesktopDialog {
-    DialogSpec spec;
+    DialogSpec layout;
     Fl_Double_Window* window = nullptr;
-    std::vector<Fl_Widget*> widgets; // parallel to spec.controls
-    std::vector<ControlRef> refs;    // parallel to spec.controls, never resized after creation
+    std::vector<Fl_Widget*> widgets; // parallel to layout.controls
+    std::vector<ControlRef> refs;    // parallel to layout.controls, never resized after creation
     std::deque<DialogEvent> pending; // notifications not yet taken by pollDialog
 };
 
@@ -41,8 +41,8 @@ DesktopDialog* find(DialogHandle handle) {
 }
 
 int indexOf(const DesktopDialog& dialog, int id) {
-    for (size_t i = 0; i < dialog.spec.controls.size(); ++i)
-        if (dialog.spec.controls[i].id == id) return int(i);
+    for (size_t i = 0; i < dialog.layout.controls.size(); ++i)
+        if (dialog.layout.controls[i].id == id) return int(i);
     return -1;
 }
 
@@ -64,9 +64,9 @@ Fl_Font fontOf(const std::string& face) {
 void controlPressed(Fl_Widget*, void* data) {
     const ControlRef& ref = *static_cast<ControlRef*>(data);
     DesktopDialog& dialog = *ref.dialog;
-    const ControlSpec& control = dialog.spec.controls[ref.index];
+    const ControlSpec& control = dialog.layout.controls[ref.index];
     if (control.style & styleAutoRadio) {
-        for (int id : radioGroup(dialog.spec, control.id))
+        for (int id : radioGroup(dialog.layout, control.id))
             static_cast<Fl_Button*>(dialog.widgets[indexOf(dialog, id)])->value(id == control.id);
     }
     dialog.pending.push_back({control.id, false});
@@ -76,7 +76,7 @@ void controlPressed(Fl_Widget*, void* data) {
 void windowClosed(Fl_Widget*, void* data) {
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
     DesktopDialog& dialog = *static_cast<DesktopDialog*>(data);
-    if (dialog.spec.style & dialogSystemMenu) dialog.pending.push_back({0, true});
+    if (dialog.layout.style & dialogSystemMenu) dialog.pending.push_back({0, true});
 }
 
 Fl_Widget* makeControl(const ControlSpec& c, Fl_Font font, int size) {
@@ -114,26 +114,26 @@ Fl_Widget* makeControl(const ControlSpec& c, Fl_Font font, int size) {
     return widget;
 }
 
-DialogHandle create(const DialogSpec& spec) {
+DialogHandle create(const DialogSpec& layout) {
     fl_open_display(); // text widgets measure their lines when they get a text
     auto dialog = std::make_unique<DesktopDialog>();
-    dialog->spec = spec;
-    const int clientW = spec.width - 2 * frameWidth;
-    const int clientH = spec.height - captionHeight - 2 * frameWidth;
+    dialog->layout = layout;
+    const int clientW = layout.width - 2 * frameWidth;
+    const int clientH = layout.height - captionHeight - 2 * frameWidth;
     Fl_Group::current(nullptr); // a top-level window, never a child of one being built
-    auto* window = new Fl_Double_Window(spec.x + frameWidth, spec.y + captionHeight + frameWidth,
+    auto* window = new Fl_Double_Window(layout.x + frameWidth, layout.y + captionHeight + frameWidth,
                                         clientW, clientH);
-    window->copy_label(displayText(spec.caption).c_str());
+    window->copy_label(displayText(layout.caption).c_str());
     window->size_range(clientW, clientH, clientW, clientH);
     window->callback(windowClosed, dialog.get());
-    if (spec.style & dialogModal) window->set_modal();
-    const Fl_Font font = fontOf(spec.fontFace);
-    const int size = spec.fontHeight > 0 ? spec.fontHeight : 13;
-    dialog->refs.reserve(spec.controls.size());
-    for (size_t i = 0; i < spec.controls.size(); ++i) {
-        Fl_Widget* widget = makeControl(spec.controls[i], font, size);
+    if (layout.style & dialogModal) window->set_modal();
+    const Fl_Font font = fontOf(layout.fontFace);
+    const int size = layout.fontHeight > 0 ? layout.fontHeight : 13;
+    dialog->refs.reserve(layout.controls.size());
+    for (size_t i = 0; i < layout.controls.size(); ++i) {
+        Fl_Widget* widget = makeControl(layout.controls[i], font, size);
         dialog->refs.push_back({dialog.get(), int(i)});
-        if (spec.controls[i].kind == ControlClass::Button)
+        if (layout.controls[i].kind == ControlClass::Button)
             widget->callback(controlPressed, &dialog->refs.back());
         dialog->widgets.push_back(widget);
     }
@@ -162,7 +162,7 @@ void setText(DialogHandle handle, int id, const std::string& text) {
     const int index = dialog ? indexOf(*dialog, id) : -1;
     if (index < 0) return;
     Fl_Widget* widget = dialog->widgets[index];
-    const ControlSpec& c = dialog->spec.controls[index];
+    const ControlSpec& c = dialog->layout.controls[index];
     const std::string shown = displayText(text);
     if (c.kind == ControlClass::Static && !(c.style & styleBlackFrame))
         static_cast<TextLabel*>(widget)->setText(shown);
@@ -181,7 +181,7 @@ std::string text(DialogHandle handle, int id) {
     const int index = dialog ? indexOf(*dialog, id) : -1;
     if (index < 0) return {};
     Fl_Widget* widget = dialog->widgets[index];
-    const ControlSpec& c = dialog->spec.controls[index];
+    const ControlSpec& c = dialog->layout.controls[index];
     if (c.kind == ControlClass::Static && !(c.style & styleBlackFrame))
         return static_cast<TextLabel*>(widget)->text();
     if (c.kind == ControlClass::Edit && (c.style & styleMultiLine))
@@ -193,7 +193,7 @@ std::string text(DialogHandle handle, int id) {
 void setChecked(DialogHandle handle, int id, bool checked) {
     DesktopDialog* dialog = find(handle);
     const int index = dialog ? indexOf(*dialog, id) : -1;
-    if (index < 0 || dialog->spec.controls[index].kind != ControlClass::Button) return;
+    if (index < 0 || dialog->layout.controls[index].kind != ControlClass::Button) return;
     static_cast<Fl_Button*>(dialog->widgets[index])->value(checked);
     paint(*dialog);
 }
@@ -201,7 +201,7 @@ void setChecked(DialogHandle handle, int id, bool checked) {
 bool checked(DialogHandle handle, int id) {
     DesktopDialog* dialog = find(handle);
     const int index = dialog ? indexOf(*dialog, id) : -1;
-    if (index < 0 || dialog->spec.controls[index].kind != ControlClass::Button) return false;
+    if (index < 0 || dialog->layout.controls[index].kind != ControlClass::Button) return false;
     return static_cast<Fl_Button*>(dialog->widgets[index])->value() != 0;
 }
 
@@ -211,8 +211,8 @@ void focus(DialogHandle handle, int id) {
     if (index < 0) return;
     Fl_Widget* widget = dialog->widgets[index];
     widget->take_focus();
-    if (dialog->spec.controls[index].kind == ControlClass::Edit &&
-        !(dialog->spec.controls[index].style & styleMultiLine)) {
+    if (dialog->layout.controls[index].kind == ControlClass::Edit &&
+        !(dialog->layout.controls[index].style & styleMultiLine)) {
         auto* input = static_cast<Fl_Input*>(widget);
         input->position(input->size()); // the caret at the end, nothing selected
     }

@@ -7,10 +7,10 @@ namespace platform {
 
 namespace internal {
 
-std::vector<int> radioGroup(const DialogSpec& spec, int id) {
+std::vector<int> radioGroup(const DialogSpec& layout, int id) {
     std::vector<int> group;
     bool found = false;
-    for (const ControlSpec& control : spec.controls) {
+    for (const ControlSpec& control : layout.controls) {
         if (control.style & styleGroup) {
             if (found) break;
             group.clear();
@@ -40,8 +40,8 @@ const internal::DialogBackend& backend() {
 }
 } // namespace
 
-DialogHandle createDialog(const DialogSpec& spec) {
-    return backend().create(spec);
+DialogHandle createDialog(const DialogSpec& layout) {
+    return backend().create(layout);
 }
 void showDialog(DialogHandle dialog) {
     backend().show(dialog);

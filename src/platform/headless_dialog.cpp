@@ -15,8 +15,8 @@ struct HeadlessControl {
 };
 
 struct HeadlessDialog {
-    DialogSpec spec;
-    std::vector<HeadlessControl> controls; // parallel to spec.controls
+    DialogSpec layout;
+    std::vector<HeadlessControl> controls; // parallel to layout.controls
     int focusId = 0;
     bool alive = false;
 };
@@ -36,15 +36,15 @@ HeadlessDialog* find(DialogHandle handle) {
 
 // The index of control ID in the dialog, or -1.
 int indexOf(const HeadlessDialog& dialog, int id) {
-    for (size_t i = 0; i < dialog.spec.controls.size(); ++i)
-        if (dialog.spec.controls[i].id == id) return int(i);
+    for (size_t i = 0; i < dialog.layout.controls.size(); ++i)
+        if (dialog.layout.controls[i].id == id) return int(i);
     return -1;
 }
 
 void dumpControl(const HeadlessDialog& dialog, int index) {
     if (!dumping()) return;
     static const char* const classNames[] = {"static", "edit", "button"};
-    const ControlSpec& c = dialog.spec.controls[index];
+    const ControlSpec& c = dialog.layout.controls[index];
     std::fprintf(stderr, "control: %d %s %d %d %d %d %d %s\n", c.id, classNames[int(c.kind)], c.x,
                  c.y, c.width, c.height, dialog.controls[index].checked ? 1 : 0,
                  displayText(oneLine(dialog.controls[index].text)).c_str());
@@ -57,18 +57,18 @@ void check(HeadlessDialog& dialog, int index, bool checked) {
     dumpControl(dialog, index);
 }
 
-DialogHandle create(const DialogSpec& spec) {
+DialogHandle create(const DialogSpec& layout) {
     HeadlessDialog dialog;
-    dialog.spec = spec;
+    dialog.layout = layout;
     dialog.alive = true;
-    for (const ControlSpec& c : spec.controls)
+    for (const ControlSpec& c : layout.controls)
         dialog.controls.push_back({c.text, false});
     dialogs.push_back(std::move(dialog));
     const HeadlessDialog& made = dialogs.back();
     if (dumping()) {
-        std::fprintf(stderr, "dialog: %d %s %d %d %d %d\n", spec.number,
-                     displayText(oneLine(spec.caption)).c_str(), spec.x, spec.y, spec.width,
-                     spec.height);
+        std::fprintf(stderr, "dialog: %d %s %d %d %d %d\n", layout.number,
+                     displayText(oneLine(layout.caption)).c_str(), layout.x, layout.y, layout.width,
+                     layout.height);
         for (size_t i = 0; i < made.controls.size(); ++i)
             dumpControl(made, int(i));
     }
@@ -120,9 +120,9 @@ void ignored(const ScriptAction& action, const char* why) {
 
 // A press of button INDEX: automatic radio buttons check themselves and clear their group.
 DialogEvent press(HeadlessDialog& dialog, int index) {
-    const ControlSpec& button = dialog.spec.controls[index];
+    const ControlSpec& button = dialog.layout.controls[index];
     if (button.style & styleAutoRadio) {
-        for (int id : radioGroup(dialog.spec, button.id))
+        for (int id : radioGroup(dialog.layout, button.id))
             check(dialog, indexOf(dialog, id), id == button.id);
     }
     return {button.id, false};
@@ -130,7 +130,7 @@ DialogEvent press(HeadlessDialog& dialog, int index) {
 
 DialogEvent click(HeadlessDialog& dialog, const ScriptAction& action) {
     const int index = indexOf(dialog, std::atoi(action.args.c_str()));
-    if (index < 0 || dialog.spec.controls[index].kind != ControlClass::Button) {
+    if (index < 0 || dialog.layout.controls[index].kind != ControlClass::Button) {
         ignored(action, "no such button in this dialog");
         return {};
     }
@@ -139,23 +139,23 @@ DialogEvent click(HeadlessDialog& dialog, const ScriptAction& action) {
 
 DialogEvent enter(HeadlessDialog& dialog, const ScriptAction& action) {
     const int focused = indexOf(dialog, dialog.focusId);
-    if (focused >= 0 && (dialog.spec.controls[focused].style & stylePushButton))
+    if (focused >= 0 && (dialog.layout.controls[focused].style & stylePushButton))
         return press(dialog, focused);
-    for (size_t i = 0; i < dialog.spec.controls.size(); ++i)
-        if (dialog.spec.controls[i].style & styleDefaultButton) return press(dialog, int(i));
+    for (size_t i = 0; i < dialog.layout.controls.size(); ++i)
+        if (dialog.layout.controls[i].style & styleDefaultButton) return press(dialog, int(i));
     ignored(action, "no default button");
     return {};
 }
 
 void typeText(HeadlessDialog& dialog, const ScriptAction& action, bool clearing) {
     const int index = indexOf(dialog, dialog.focusId);
-    if (index < 0 || dialog.spec.controls[index].kind != ControlClass::Edit) {
+    if (index < 0 || dialog.layout.controls[index].kind != ControlClass::Edit) {
         ignored(action, "no edit field has the focus");
         return;
     }
     std::string& text = dialog.controls[index].text;
     text = clearing ? std::string() : text + action.args;
-    if (const int limit = dialog.spec.controls[index].maxLength; limit > 0)
+    if (const int limit = dialog.layout.controls[index].maxLength; limit > 0)
         text = firstCharacters(text, size_t(limit));
     dumpControl(dialog, index);
 }
@@ -169,7 +169,7 @@ DialogEvent poll(DialogHandle handle) {
     if (action.action == "enter") return enter(*dialog, action);
     if (action.action == "type" || action.action == "clear")
         typeText(*dialog, action, action.action == "clear");
-    else if (action.action == "close" && (dialog->spec.style & dialogSystemMenu))
+    else if (action.action == "close" && (dialog->layout.style & dialogSystemMenu))
         return {0, true};
     else if (action.action == "close")
         ignored(action, "this dialog has no system menu");

@@ -25,14 +25,14 @@ DialogSpec inputBoxSpec(const std::string& caption, const std::string& prompt,
     using namespace internal;
     int screenW, screenH;
     screenSize(screenW, screenH);
-    DialogSpec spec;
-    spec.caption = caption;
-    spec.width = unitsX(160) + 2 * frameWidth;
-    spec.height = unitsY(72) + captionHeight + 2 * frameWidth;
-    spec.x = (screenW - spec.width) / 2;
-    spec.y = (screenH - spec.height) / 2;
-    spec.style = dialogCaption | dialogModalFrame | dialogSystemMenu | dialogModal;
-    spec.controls = {
+    DialogSpec layout;
+    layout.caption = caption;
+    layout.width = unitsX(160) + 2 * frameWidth;
+    layout.height = unitsY(72) + captionHeight + 2 * frameWidth;
+    layout.x = (screenW - layout.width) / 2;
+    layout.y = (screenH - layout.height) / 2;
+    layout.style = dialogCaption | dialogModalFrame | dialogSystemMenu | dialogModal;
+    layout.controls = {
         {promptId, ControlClass::Static, prompt, styleCentre, 0, unitsY(8), unitsX(160),
          unitsY(24)},
         {fieldId, ControlClass::Edit, initial, styleBorder | styleAutoHScroll | styleTabStop,
@@ -40,7 +40,7 @@ DialogSpec inputBoxSpec(const std::string& caption, const std::string& prompt,
         {okId, ControlClass::Button, "&Ok", stylePushButton | styleDefaultButton | styleTabStop,
          unitsX(60), unitsY(52), unitsX(40), unitsY(14)},
     };
-    return spec;
+    return layout;
 }
 
 } // namespace

@@ -55,7 +55,7 @@ namespace platform::internal {
 // The dialog services of one backend. dialog.cpp routes every dialog call of platform.h to
 // the backend that serves this run.
 struct DialogBackend {
-    DialogHandle (*create)(const DialogSpec& spec);
+    DialogHandle (*create)(const DialogSpec& layout);
     void (*show)(DialogHandle dialog);
     void (*setText)(DialogHandle dialog, int id, const std::string& text);
     std::string (*text)(DialogHandle dialog, int id);
@@ -72,7 +72,7 @@ extern const DialogBackend desktopDialogBackend;  // desktop_dialog.cpp
 // The ids of the automatic radio buttons that share a group with control ID, ID included:
 // a group starts at a control with styleGroup (or the first control) and runs up to the next
 // control with styleGroup. Checking one of them unchecks the others.
-std::vector<int> radioGroup(const DialogSpec& spec, int id);
+std::vector<int> radioGroup(const DialogSpec& layout, int id);
 
 // The dialog metrics this platform reports for its default dialog font: base units of 8 by
 // 16 pixels (so one dialog unit is 2 by 2 pixels), a caption bar of 20 pixels and a frame of

@@ -170,12 +170,12 @@ struct DialogSpec {
 
 using DialogHandle = int; // 0 is no dialog
 
-// Creates the dialog hidden; the rectangle of the spec is the outer one, caption bar and frame
+// Creates the dialog hidden; the rectangle of the layout is the outer one, caption bar and frame
 // included. Headless with QZSAVER_DUMP_DIALOG=1: writes "dialog: NUMBER CAPTION X Y W H" and
 // one "control: ID CLASS X Y W H CHECKED TEXT" line per control (CLASS static, edit or
 // button; CHECKED 0 or 1; CR LF in TEXT as \n) to standard error, and writes a control's line
 // again whenever its text or check state changes, so the last line of an id is its state.
-DialogHandle createDialog(const DialogSpec& spec);
+DialogHandle createDialog(const DialogSpec& layout);
 void showDialog(DialogHandle dialog);
 void setControlText(DialogHandle dialog, int id, const std::string& text);
 std::string controlText(DialogHandle dialog, int id);

@@ -31,18 +31,18 @@ void writeInteger(long long value, std::string& out) {
 } // namespace
 
 LabelSpec parseLabel(std::string_view name) {
-    LabelSpec spec;
-    if (name.substr(0, labelPrefix.size()) != labelPrefix) return spec;
-    spec.isLabel = true;
+    LabelSpec parsed;
+    if (name.substr(0, labelPrefix.size()) != labelPrefix) return parsed;
+    parsed.isLabel = true;
     std::string_view c = name.substr(labelPrefix.size());
     c = c.substr(0, c.find(']'));
     if (c.find('/') != std::string_view::npos) {
-        spec.colour.r = nextComponent(c);
-        spec.colour.g = nextComponent(c);
-        spec.colour.b = nextComponent(c);
+        parsed.colour.r = nextComponent(c);
+        parsed.colour.g = nextComponent(c);
+        parsed.colour.b = nextComponent(c);
     }
-    spec.text = c;
-    return spec;
+    parsed.text = c;
+    return parsed;
 }
 
 int labelFontSize(double depth) {
@@ -52,28 +52,28 @@ int labelFontSize(double depth) {
     return s > 2 ? int(s) : 2; // not a number gives the smallest size
 }
 
-void labelText(const LabelSpec& spec, int i, std::string& out) {
-    if (spec.text == "z")
+void labelText(const LabelSpec& parsed, int i, std::string& out) {
+    if (parsed.text == "z")
         out = formatNumber(std::nearbyint(scene.pointDepth[i] * 100) / 100);
-    else if (spec.text == "x")
+    else if (parsed.text == "x")
         writeInteger(scene.pointScreenX[i], out);
-    else if (spec.text == "y")
+    else if (parsed.text == "y")
         writeInteger(scene.pointScreenY[i], out);
-    else if (spec.text == "n")
+    else if (parsed.text == "n")
         writeInteger(i, out);
     else
-        out.assign(spec.text);
+        out.assign(parsed.text);
 }
 
 void drawPointLabel(DeviceContext& dc, int i) {
     const int x = scene.pointScreenX[i], y = scene.pointScreenY[i];
     if (!(0 < x && x < dc.target->width && 0 < y && y < dc.target->height)) return;
-    const LabelSpec spec = parseLabel(scene.pointNames[i]);
-    if (!spec.isLabel) return;
+    const LabelSpec parsed = parseLabel(scene.pointNames[i]);
+    if (!parsed.isLabel) return;
     static std::string text; // kept so that labels reuse its storage frame after frame
-    labelText(spec, i, text);
+    labelText(parsed, i, text);
     if (text.empty()) return;
-    setTextColor(dc, spec.colour);
+    setTextColor(dc, parsed.colour);
     setBkColor(dc, display.darkBackground ? Rgb{0, 0, 0} : Rgb{255, 255, 255});
     const FontHandle font = createFont("Arial", labelFontSize(scene.pointDepth[i]));
     selectFont(dc, font);

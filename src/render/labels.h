@@ -22,10 +22,10 @@ LabelSpec parseLabel(std::string_view name);
 // maxAbsCoordinate) * 4 * labelSizeFactor))).
 int labelFontSize(double depth);
 
-// Writes into OUT the text label point I shows for SPEC: the depth rounded to two decimals in
+// Writes into OUT the text label point I shows for PARSED: the depth rounded to two decimals in
 // the parameter file's number format for "z", the screen x or y or the point number for "x",
 // "y", "n", else the text itself. Reuses OUT's storage.
-void labelText(const LabelSpec& spec, int i, std::string& out);
+void labelText(const LabelSpec& parsed, int i, std::string& out);
 
 // Draws the label of point I if its name is a label and its screen position lies strictly
 // inside DC's target: text colour from the name, background black on a dark background and

@@ -93,18 +93,18 @@ void switchLanguage(DialogHandle& dialog) {
 DialogSpec configDialogSpec() {
     int screenW, screenH;
     screenSize(screenW, screenH);
-    DialogSpec spec;
-    spec.number = 4;
-    spec.caption = pick("Qorvel Bildschirmschoner", "Qorvel Screensaver");
-    spec.width = 589;
-    spec.height = 425;
-    spec.x = (screenW - 589) / 2;
-    spec.y = (screenH - 425) / 2;
-    spec.style = dialogCaption | dialogSystemMenu | dialogModalFrame;
-    spec.fontFace = "Arial";
-    spec.fontHeight = 13;
-    spec.controls = configControls();
-    return spec;
+    DialogSpec layout;
+    layout.number = 4;
+    layout.caption = pick("Qorvel Bildschirmschoner", "Qorvel Screensaver");
+    layout.width = 589;
+    layout.height = 425;
+    layout.x = (screenW - 589) / 2;
+    layout.y = (screenH - 425) / 2;
+    layout.style = dialogCaption | dialogSystemMenu | dialogModalFrame;
+    layout.fontFace = "Arial";
+    layout.fontHeight = 13;
+    layout.controls = configControls();
+    return layout;
 }
 
 void fillHelpText(DialogHandle dialog) {

@@ -8,19 +8,19 @@ using namespace platform;
 DialogSpec progressDialogSpec(const std::string& caption) {
     int screenW, screenH;
     screenSize(screenW, screenH);
-    DialogSpec spec;
-    spec.number = 8;
-    spec.caption = caption;
-    spec.width = 300;
-    spec.height = 147;
-    spec.x = (screenW - 300) / 2;
-    spec.y = (screenH - 147) / 2;
-    spec.style = dialogCaption | dialogModalFrame;
-    spec.controls = {
+    DialogSpec layout;
+    layout.number = 8;
+    layout.caption = caption;
+    layout.width = 300;
+    layout.height = 147;
+    layout.x = (screenW - 300) / 2;
+    layout.y = (screenH - 147) / 2;
+    layout.style = dialogCaption | dialogModalFrame;
+    layout.controls = {
         {100, ControlClass::Static, "", styleBlackFrame, 10, 10, 270, 100},
         {101, ControlClass::Static, "", styleCentre, 20, 20, 250, 80},
     };
-    return spec;
+    return layout;
 }
 
 DialogHandle buildDialog(int number, const std::string& caption) {

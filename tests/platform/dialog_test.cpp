@@ -9,9 +9,9 @@ using namespace platform;
 namespace {
 
 DialogSpec radioSpec() {
-    DialogSpec spec;
+    DialogSpec layout;
     const uint32_t radio = styleAutoRadio;
-    spec.controls = {
+    layout.controls = {
         {1, ControlClass::Button, "a", radio | styleGroup},
         {2, ControlClass::Button, "b", radio},
         {3, ControlClass::Static, "label", styleLeft},
@@ -20,7 +20,7 @@ DialogSpec radioSpec() {
         {6, ControlClass::Button, "d", radio},
         {7, ControlClass::Button, "e", radio | styleGroup},
     };
-    return spec;
+    return layout;
 }
 
 } // namespace
@@ -32,9 +32,9 @@ TEST(Dialogs, RadioGroupsRunFromOneGroupStyleToTheNext) {
     } cases[] = {
         {1, {1, 2, 4}}, {4, {1, 2, 4}}, {6, {6}}, {5, {6}}, {7, {7}}, {99, {}},
     };
-    const DialogSpec spec = radioSpec();
+    const DialogSpec layout = radioSpec();
     for (const auto& c : cases)
-        EXPECT_EQ(internal::radioGroup(spec, c.id), c.group) << c.id;
+        EXPECT_EQ(internal::radioGroup(layout, c.id), c.group) << c.id;
 }
 
 TEST(Dialogs, FirstCharactersCountsUtf8SequencesAsOne) {

@@ -41,12 +41,12 @@ TEST(DisplayText, HeadlessMessagesAndDialogDumpsAreUtf8WhileControlsKeepTheirByt
               "message: \xC3\x84rger: Gr\xC3\xBC\xC3\x9F\\n\xE2\x82\xAC\n");
 
     setenv("QZSAVER_DUMP_DIALOG", "1", 1);
-    DialogSpec spec;
-    spec.number = 8;
-    spec.caption = "Z\xE4hlen";
-    spec.controls = {{101, ControlClass::Static, "z\xC3\xA4hlen", styleLeft}};
+    DialogSpec layout;
+    layout.number = 8;
+    layout.caption = "Z\xE4hlen";
+    layout.controls = {{101, ControlClass::Static, "z\xC3\xA4hlen", styleLeft}};
     testing::internal::CaptureStderr();
-    const DialogHandle dialog = createDialog(spec);
+    const DialogHandle dialog = createDialog(layout);
     setControlText(dialog, 101, "z\xE4hlen");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "dialog: 8 Z\xC3\xA4hlen 0 0 0 0\n"

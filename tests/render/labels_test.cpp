@@ -29,10 +29,10 @@ TEST(Labels, NamesGiveColourAndText) {
         {"[TEXT", false, {255, 255, 255}, ""},
     };
     for (const Case& c : cases) {
-        const LabelSpec spec = parseLabel(c.name);
-        EXPECT_EQ(spec.isLabel, c.isLabel) << c.name;
-        EXPECT_EQ(spec.colour, c.colour) << c.name;
-        EXPECT_EQ(spec.text, c.text) << c.name;
+        const LabelSpec parsed = parseLabel(c.name);
+        EXPECT_EQ(parsed.isLabel, c.isLabel) << c.name;
+        EXPECT_EQ(parsed.colour, c.colour) << c.name;
+        EXPECT_EQ(parsed.text, c.text) << c.name;
     }
 }
 

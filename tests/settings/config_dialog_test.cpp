@@ -63,20 +63,20 @@ TEST(ConfigDialog, ControlsInOrderWithTheirTextsStylesAndPlaces) {
     for (bool german : {true, false}) {
         SCOPED_TRACE(german ? "German" : "English");
         useLanguage(german);
-        const DialogSpec spec = configDialogSpec();
-        EXPECT_EQ(spec.number, 4);
-        EXPECT_EQ(spec.caption, german ? "Qorvel Bildschirmschoner" : "Qorvel Screensaver");
+        const DialogSpec layout = configDialogSpec();
+        EXPECT_EQ(layout.number, 4);
+        EXPECT_EQ(layout.caption, german ? "Qorvel Bildschirmschoner" : "Qorvel Screensaver");
         // Centred on the 640 x 480 headless screen, halves rounded toward zero.
-        EXPECT_EQ(spec.x, 25);
-        EXPECT_EQ(spec.y, 27);
-        EXPECT_EQ(spec.width, 589);
-        EXPECT_EQ(spec.height, 425);
-        EXPECT_EQ(spec.style, uint32_t(dialogCaption | dialogSystemMenu | dialogModalFrame));
-        EXPECT_EQ(spec.fontFace, "Arial");
-        EXPECT_EQ(spec.fontHeight, 13);
-        ASSERT_EQ(spec.controls.size(), table.size());
+        EXPECT_EQ(layout.x, 25);
+        EXPECT_EQ(layout.y, 27);
+        EXPECT_EQ(layout.width, 589);
+        EXPECT_EQ(layout.height, 425);
+        EXPECT_EQ(layout.style, uint32_t(dialogCaption | dialogSystemMenu | dialogModalFrame));
+        EXPECT_EQ(layout.fontFace, "Arial");
+        EXPECT_EQ(layout.fontHeight, 13);
+        ASSERT_EQ(layout.controls.size(), table.size());
         for (size_t i = 0; i < table.size(); ++i) {
-            const ControlSpec& c = spec.controls[i];
+            const ControlSpec& c = layout.controls[i];
             const Expected& e = table[i];
             SCOPED_TRACE(e.id);
             EXPECT_EQ(c.id, e.id);
