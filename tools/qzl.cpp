@@ -1,7 +1,10 @@
 // qzl: the scene tool. One subcommand per file (qzl_NAME.cpp).
 #include "tools/qzl.h"
 
+#include "settings/progress.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -30,6 +33,9 @@ void usage(FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The tool never opens a window, even on a desktop, and keeps its output to the point.
+    setenv("QZSAVER_DISPLAY", "headless", 1);
+    progressEcho = false;
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         usage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;

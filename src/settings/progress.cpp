@@ -7,6 +7,7 @@
 #include <cstdio>
 
 std::vector<std::string> progressLog;
+bool progressEcho = true;
 
 namespace {
 platform::DialogHandle progressWindow = 0;
@@ -21,7 +22,7 @@ void openProgressWindow(const std::string& caption) {
 
 void setProgressText(const std::string& text) {
     progressLog.push_back("text: " + text);
-    if (platform::headless()) {
+    if (progressEcho && platform::headless()) {
         const std::string line = platform::internal::oneLine(text);
         std::fprintf(stderr, "progress: %s\n", platform::internal::displayText(line).c_str());
         std::fflush(stderr);

@@ -13,6 +13,10 @@ void setProgressText(const std::string& text);
 // Destroys the window (nothing happens when none is open).
 void closeProgressWindow();
 
+// Headless, each text is also written to standard error as "progress: TEXT" while this is
+// true (the saver); the scene tool turns it off.
+extern bool progressEcho;
+
 // Every caption ("caption: " + text) and text ("text: " + text) given to the progress
 // window since the last reset, in order. Tests read it.
 extern std::vector<std::string> progressLog;
