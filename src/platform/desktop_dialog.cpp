@@ -121,8 +121,8 @@ DialogHandle create(const DialogSpec& layout) {
     const int clientW = layout.width - 2 * frameWidth;
     const int clientH = layout.height - captionHeight - 2 * frameWidth;
     Fl_Group::current(nullptr); // a top-level window, never a child of one being built
-    auto* window = new Fl_Double_Window(layout.x + frameWidth, layout.y + captionHeight + frameWidth,
-                                        clientW, clientH);
+    auto* window = new Fl_Double_Window(layout.x + frameWidth,
+                                        layout.y + captionHeight + frameWidth, clientW, clientH);
     window->copy_label(displayText(layout.caption).c_str());
     window->size_range(clientW, clientH, clientW, clientH);
     window->callback(windowClosed, dialog.get());

@@ -138,7 +138,7 @@ enum ControlStyle : uint32_t {
     styleAutoRadio = 1u << 9,     // button
     styleGroup = 1u << 10,        // starts a group
     styleTabStop = 1u << 11,
-    styleAutoHScroll = 1u << 12,  // edit: scrolls sideways instead of stopping at the border
+    styleAutoHScroll = 1u << 12, // edit: scrolls sideways instead of stopping at the border
 };
 
 // Window styles of a dialog.

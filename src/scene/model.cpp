@@ -6,13 +6,15 @@
 
 Scene scene;
 
-void resetScene() { scene = Scene{}; }
+void resetScene() {
+    scene = Scene{};
+}
 
 namespace {
 
 void sizePoints(size_t n) {
-    for (auto* table : {&scene.pointX, &scene.pointY, &scene.pointZ, &scene.pointRadius,
-                        &scene.pointDepth})
+    for (auto* table :
+         {&scene.pointX, &scene.pointY, &scene.pointZ, &scene.pointRadius, &scene.pointDepth})
         table->resize(n, 0.0);
     scene.pointScreenX.resize(n, 0);
     scene.pointScreenY.resize(n, 0);

@@ -56,8 +56,12 @@ inline int16_t& elementPoint(int element, int slot) {
 }
 
 // Number of point and element entries currently stored (highest index + 1).
-inline int storedPoints() { return int(scene.pointX.size()); }
-inline int storedElements() { return int(scene.elementPointCount.size()); }
+inline int storedPoints() {
+    return int(scene.pointX.size());
+}
+inline int storedElements() {
+    return int(scene.elementPointCount.size());
+}
 
 // Growth for writers that need more room than was reserved: after the call, point index
 // `point`, element index `element` and slot index `slots` exist; new entries hold a fresh

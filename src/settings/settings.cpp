@@ -101,7 +101,9 @@ void setDefaultSettings() {
     view.zoom = 10;
 }
 
-void loadSettings() { loadSettingsFrom(parameterFileName); }
+void loadSettings() {
+    loadSettingsFrom(parameterFileName);
+}
 
 void loadSettingsFrom(const std::string& path) {
     if (!platform::fileExists(path)) {
