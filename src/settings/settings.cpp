@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 Settings settings;
@@ -60,6 +61,8 @@ double numberField(const std::vector<std::string>& fields, int number) {
     size_t start = text.find_first_not_of(" \t");
     if (start == std::string::npos) return 0;
     const char* begin = text.c_str() + start;
+    // strtod would also read hexadecimal ("0x15E"), which the file format does not have.
+    if (std::strpbrk(begin, "xX")) badField(number);
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(begin, &end);

@@ -83,10 +83,13 @@ TEST_F(SettingsTest, ReadsFieldsAcrossLinesAndCommasAndKeepsLowColourBits) {
 }
 
 TEST_F(SettingsTest, AMalformedFileEndsTheProgramNamingFileAndField) {
-    std::string bad = defaultFileEnglish;
-    bad.replace(bad.find("350"), 3, "far");
-    dir.write("3d_ini.dat", bad);
-    EXPECT_EXIT(loadSettings(), testing::ExitedWithCode(1), "3d_ini.dat.*value 8");
+    for (const char* notANumber : {"far", "0x15E"}) { // hexadecimal is no number here either
+        std::string bad = defaultFileEnglish;
+        bad.replace(bad.find("350"), 3, notANumber);
+        dir.write("3d_ini.dat", bad);
+        EXPECT_EXIT(loadSettings(), testing::ExitedWithCode(1), "3d_ini.dat.*value 8")
+            << notANumber;
+    }
     dir.write("3d_ini.dat", "378\r\n100\r\n");
     EXPECT_EXIT(loadSettings(), testing::ExitedWithCode(1), "3d_ini.dat.*value 3");
 }
