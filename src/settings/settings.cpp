@@ -148,8 +148,10 @@ void saveSettings() {
         if (int(fields.size()) < valueCount) badField(int(fields.size()) + 1);
         wholeField(fields, 1);
         fields[0] = std::to_string(settings.settingsFlags);
-        for (int k = 0; k < valueCount; ++k)
-            out += fields[k] + "\r\n";
+        // A text that held a comma was quoted in the file; it keeps its quotes, or it would
+        // split into two values and shift every later one. Values past the 45th stay too.
+        for (const std::string& field : fields)
+            out += (field.find(',') != std::string::npos ? "\"" + field + "\"" : field) + "\r\n";
     } else {
         setDefaultSettings();
         out += std::to_string(settings.settingsFlags) + "\r\n";

@@ -61,6 +61,16 @@ TEST_F(SettingsTest, SavingKeepsEveryValueTheFileHolds) {
     EXPECT_EQ(dir.read("3d_ini.dat"), expected);
 }
 
+TEST_F(SettingsTest, SavingKeepsAQuotedNameWithACommaInOnePiece) {
+    std::string custom = defaultFileEnglish;
+    custom.replace(custom.find("10\r\n\r\n"), 6, "10\r\n\"Roof,Wall\"\r\n");
+    dir.write("3d_ini.dat", custom);
+    saveSettings();
+    loadSettings();
+    EXPECT_EQ(settings.highlightName, "Roof,Wall");
+    EXPECT_EQ(settings.highlight, (Rgb{128, 0, 128}));
+}
+
 TEST_F(SettingsTest, ReadsFieldsAcrossLinesAndCommasAndKeepsLowColourBits) {
     std::string file = "378,100,0,90,180,5\r\n0,700,-2,20\r\n\"Roof\"\r\n300,-1,256\r\n";
     for (int i = 0; i < 30; ++i)
