@@ -142,7 +142,8 @@ void addMeridians(double start, double end, double step) {
     const long long m = reader.objectElementCount, q0 = reader.objectElementBase;
     const long long k = stepCount(start, end, step);
     const double span = divide(checkFinite(end - start), step);
-    const int16_t count = truncToCount(span + 1);
+    // The whole steps of the span (cut toward zero), plus the slot of the point itself.
+    const int16_t count = toCount((long long)truncToCount(span) + 1);
     for (long long p = p0 + 1; p <= p0 + n; ++p) {
         const int meridian = elementToWrite(q0 + m + k * m + (p - p0));
         if (count > 0) ensureSlots(count);
@@ -152,7 +153,7 @@ void addMeridians(double start, double end, double step) {
             reader.objectName + "/" + (std::abs(named) < 1e9 ? pointNameAt((long long)named) : "");
         for (double v = start; notPassed(v, end, step); v += step) {
             const double steps = divide(checkFinite(v - start), step);
-            const long long slot = (long long)truncToCount(steps + 1);
+            const long long slot = (long long)truncToCount(steps) + 1;
             slotToWrite(meridian, slot) = truncToCount(checkFinite(steps * n + p));
         }
     }

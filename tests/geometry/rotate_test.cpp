@@ -64,6 +64,14 @@ TEST_F(Rotation, MeridianLongerThanTheReservedSlots) {
     EXPECT_EQ(scene.maxElementPoints, 38);
 }
 
+TEST_F(Rotation, MeridianSlotsTruncateTheStepsBeforeAddingOne) {
+    // Summing 0.1 ten times falls just short of whole steps: 0.7999999999999999 / 0.1 is
+    // 7.999999999999999, whose slot is 7 + 1 = 8 (adding 1 first would round it up to 9).
+    parseText(pair("BEGINLINE\r\nL,2,1,2\r\nENDLINE", "=GAMMA ROTATE,0,1,0.1"));
+    ASSERT_EQ(scene.elementCount, 1 + 10 + 2);
+    EXPECT_EQ(slotsOf(12), (Slots{1, 3, 5, 7, 9, 12, 14, 17, 18, 20, 0}));
+}
+
 TEST_F(Rotation, FullPlaneSweepReplacesTheObjectsElements) {
     parseText(
         qzl({"BEGINOBJECT,V", "BEGINPLOT", "a,1,0,0", "b,1,0,1", "c,2,0,2", "ENDPLOT", "BEGINLINE",
@@ -121,6 +129,11 @@ TEST_F(Rotation, StepsThatNeverReachTheEnd) {
     EXPECT_EQ(scene.pointCount, 2);
     EXPECT_EQ(scene.elementCount, 3);
     EXPECT_EQ(slotsOf(2), (Slots{1}));
+    // A span of -0.5 steps: TRUNC(-0.5) + 1 is one slot, left empty.
+    resetLoaderState();
+    parseText(pair("BEGINLINE\r\nL,2,1,2\r\nENDLINE", "=ALPHA ROTATE,0,-10,20"));
+    EXPECT_EQ(slotsOf(2), (Slots{0}));
+    resetLoaderState();
     loadText(pair("BEGINLINE\r\nL,2,1,2\r\nENDLINE", "=ALPHA ROTATE,0,10,20"));
     EXPECT_EQ(scene.elementCount, 1);
 
