@@ -104,14 +104,8 @@ bool prepare(const Options& o) {
         buildDefaultObject();
         return true;
     }
-    const auto contents = platform::readFile(o.file);
-    const size_t lineEnd = contents ? contents->find('\n') : std::string::npos;
-    if (lineEnd == std::string::npos) {
-        std::fprintf(stderr, "qzl render: %s: cannot read its first line\n", o.file.c_str());
-        return false;
-    }
-    std::string firstLine = contents->substr(0, lineEnd);
-    if (!firstLine.empty() && firstLine.back() == '\r') firstLine.pop_back();
+    // Judged as the saver judges it: a file without a line end gives all its text.
+    const std::string firstLine = firstLineOf(o.file);
     if (acceptedAsScene(o.file, firstLine)) {
         loadScene(o.file);
     } else {

@@ -30,17 +30,6 @@ std::string upper(std::string text) {
     return text;
 }
 
-// The text up to the first line feed, a CR before it removed. A file without a line feed
-// gives all its text, an empty or unreadable file an empty line.
-std::string firstLineOf(const std::string& path) {
-    if (platform::fileLength(path) > firstLineReadLimit) return {};
-    const auto contents = platform::readFile(path);
-    if (!contents) return {};
-    std::string line = contents->substr(0, contents->find('\n'));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
 // The playlist's generator: QZSAVER_SEED when set, else fixed headless (repeatable runs)
 // and from the system's random device on a desktop.
 std::mt19937& generator() {
@@ -90,6 +79,15 @@ void playDemo() {
 }
 
 } // namespace
+
+std::string firstLineOf(const std::string& path) {
+    if (platform::fileLength(path) > firstLineReadLimit) return {};
+    const auto contents = platform::readFile(path);
+    if (!contents) return {};
+    std::string line = contents->substr(0, contents->find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
 
 int listSceneFiles(const std::string& pattern) {
     std::vector<std::string> found = platform::findFiles(pattern);

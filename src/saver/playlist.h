@@ -23,6 +23,10 @@ void resetPlaylist();
 // PATTERN, at most 100, in the order of the directory search; returns sceneFileCount.
 int listSceneFiles(const std::string& pattern);
 
+// The text of the file at PATH up to its first line feed, a CR before it removed. A file
+// without a line feed gives all its text; an empty or unreadable one an empty line.
+std::string firstLineOf(const std::string& path);
+
 // True when the file at PATH with FIRSTLINE counts as a scene file: the first line, without
 // its leading and trailing blanks, begins with "BEGIN", or PATH ends in "QZL" or "TXT" (in
 // any letter case), or PATH holds no ".".

@@ -121,7 +121,7 @@ TEST(QzlRender, BadArgumentsAndFilesAreReported) {
         {"a.qzl b.qzl", 2},
         {"a.qzl --bogus", 2},
         {"a.qzl --settings none.dat", 1},
-        {"empty.qzl", 1},          // its first line cannot be read
+        {"empty.qzl -o e.png", 0}, // judged as the saver does: accepted, nothing in it
         {"notes.dat -o n.png", 0}, // not a scene file: the built-in object
     };
     for (const Case& c : cases)
