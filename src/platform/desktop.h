@@ -17,15 +17,6 @@ void requestTopmostMaximised(Fl_Window* window);
 // Without a window manager: raises the shown WINDOW and gives it the keyboard focus.
 void raiseAndFocus(Fl_Window* window);
 
-// Inside a window's draw(): copies the top-left WIDTH x HEIGHT of the surface into the current
-// drawable with one XPutImage, without converting pixels, when the screen stores pixels as
-// 0x00RRGGBB in 32 bits; through memory shared with the X server where it allows. False
-// (nothing drawn) on any other screen.
-bool putNativeImage(const Surface& surface, int width, int height);
-
-// Gives the shared frame memory back (the saver window closes).
-void releaseSharedImage();
-
 // Moves the pointer to (x, y) on the root window; the X server clamps it to the screen.
 void warpPointer(int x, int y);
 

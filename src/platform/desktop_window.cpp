@@ -49,8 +49,7 @@ class SaverWindow : public Fl_Double_Window {
     void draw() override {
         const int fw = frame ? std::min(frame->width, w()) : 0;
         const int fh = frame ? std::min(frame->height, h()) : 0;
-        if (fw > 0 && fh > 0 && !internal::putNativeImage(*frame, fw, fh))
-            fl_draw_image(convertRow, (void*)frame, 0, 0, fw, fh, 3);
+        if (fw > 0 && fh > 0) fl_draw_image(convertRow, (void*)frame, 0, 0, fw, fh, 3);
         fl_color(FL_BLACK);
         if (fw < w()) fl_rectf(fw, 0, w() - fw, h());
         if (fh < h()) fl_rectf(0, fh, fw, h() - fh);
@@ -214,7 +213,6 @@ void closeSaverWindow() {
     desktop.lastClientWidth = desktop.window->w();
     desktop.lastClientHeight = desktop.window->h();
     desktop.window->hide();
-    internal::releaseSharedImage();
     delete desktop.window;
     desktop.window = nullptr;
     Fl::flush();
