@@ -1,13 +1,8 @@
 // Fuzz target: file bytes in, scene out. Every input must load (or fail into the built-in
 // object) without a crash, a sanitizer report or a hang, and leave a drawable scene.
 #include "render/camera.h"
-#include "saver/display.h"
-#include "saver/keyframes.h"
 #include "scene/loader.h"
 #include "scene/model.h"
-#include "scene/reader.h"
-#include "settings/progress.h"
-#include "settings/settings.h"
 
 #include <cmath>
 #include <cstdint>
@@ -58,13 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);
     // Each input starts from the program-start state, so a report can be replayed alone.
-    resetScene();
-    resetView();
-    resetDisplay();
-    resetKeyframes();
-    resetReader();
-    settings = Settings{};
-    progressLog.clear();
+    resetLoadState();
     loadScene(scenePath);
     checkScene();
     return 0;

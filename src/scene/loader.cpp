@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "render/camera.h"
 #include "saver/display.h"
+#include "saver/keyframes.h"
 #include "scene/annotate.h"
 #include "scene/loadfault.h"
 #include "scene/model.h"
@@ -118,4 +119,17 @@ void loadScene(const std::string& path) {
     } catch (const std::length_error&) {
         abandonFile("memory exhausted");
     }
+}
+
+void resetLoadState() {
+    resetScene();
+    resetView();
+    resetDisplay();
+    resetKeyframes();
+    resetReader();
+    settings = Settings{};
+    sceneFilePath.clear();
+    progressLog.clear();
+    emptyTextStore();
+    loadOutcome = LoadOutcome{};
 }

@@ -20,3 +20,8 @@ extern LoadOutcome loadOutcome;
 // object. Always ends with a scene that has points and elements. On success sets
 // sceneFilePath to PATH.
 void loadScene(const std::string& path);
+
+// Every program-wide record a load reads or writes (scene, view, display values, keyframes,
+// reader state, settings, progress log, text store, outcome) back to its program-start
+// state. Tests and the fuzz target start each case from here.
+void resetLoadState();

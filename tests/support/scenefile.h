@@ -23,16 +23,7 @@
 
 // Every program-wide record the loader reads or writes, back to its program-start state.
 inline void resetLoaderState() {
-    resetScene();
-    resetView();
-    resetDisplay();
-    resetKeyframes();
-    resetReader();
-    settings = Settings{};
-    sceneFilePath.clear();
-    progressLog.clear();
-    emptyTextStore();
-    loadOutcome = LoadOutcome{};
+    resetLoadState();
 }
 
 // LINES joined with CR LF, each line ended by CR LF.
