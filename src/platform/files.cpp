@@ -4,14 +4,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 #include <strings.h>
 
 namespace platform {
@@ -133,24 +138,150 @@ std::optional<std::string> readFile(const std::string& path) {
     return data;
 }
 
-bool writeFileAtomic(const std::string& path, const std::string& data) {
-    const std::string target = resolvePath(path);
-    const std::string temporary = target + ".tmp-" + std::to_string(getpid());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
+FileStatus readSmallFile(const std::string& path, size_t limit, std::string& contents) {
+    contents.clear();
+    FILE* f = std::fopen(resolvePath(path).c_str(), "rb");
+    if (!f) return FileStatus::cannotRead;
+    char buffer[65536];
+    size_t got;
+    // One byte past the limit is enough to know the file is too large.
+    while (contents.size() <= limit &&
+           (got = std::fread(buffer, 1, std::min(sizeof buffer, limit + 1 - contents.size()), f)) >
+               0)
+        contents.append(buffer, got);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        contents.clear();
+        return FileStatus::cannotRead;
+    }
+    if (contents.size() > limit) {
+        contents.clear();
+        return FileStatus::tooLarge;
+    }
+    return FileStatus::done;
+}
+
+namespace {
+
+// Temporaries of the atomic writer: ".NAME.tmp-PID-RANDOM" beside NAME. The random part
+// makes the name unguessable, so nobody can plant a link under it; the process number
+// tells a leftover of a killed run from the temporary of a run still writing.
+constexpr const char* temporaryInfix = ".tmp-";
+constexpr size_t randomLength = 12;
+
+std::string randomText() {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[randomLength];
+    size_t have = 0;
+    while (have < sizeof bytes) {
+        const ssize_t got = getrandom(bytes + have, sizeof bytes - have, 0);
+        if (got > 0)
+            have += size_t(got);
+        else if (errno != EINTR)
+            break;
+    }
+    if (have < sizeof bytes) { // no random source: the clock and a counter, still unique
+        static unsigned counter = 0;
+        unsigned long seed = (unsigned long)time(nullptr) ^ ((unsigned long)getpid() << 16) ^
+                             (unsigned long)++counter * 2654435761u;
+        for (size_t i = have; i < sizeof bytes; ++i, seed = seed * 6364136223846793005ul + 1)
+            bytes[i] = (unsigned char)(seed >> 33);
+    }
+    std::string text;
+    for (unsigned char b : bytes)
+        text += alphabet[b % (sizeof alphabet - 1)];
+    return text;
+}
+
+// The PID of a temporary of NAME, or 0 when ENTRY is not one: "." NAME ".tmp-" PID "-"
+// RANDOM, or NAME ".tmp-" PID as earlier versions named them.
+long temporaryOwner(const std::string& entry, const std::string& name) {
+    const bool earlier = entry.compare(0, name.size(), name) == 0;
+    const std::string prefix = (earlier ? "" : ".") + name + temporaryInfix;
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
+    size_t at = prefix.size();
+    long pid = 0;
+    while (at < entry.size() && std::isdigit((unsigned char)entry[at]) && pid < 100000000)
+        pid = pid * 10 + (entry[at++] - '0');
+    if (earlier) return at == entry.size() ? pid : 0;
+    if (pid <= 0 || at >= entry.size() || entry[at] != '-') return 0;
+    const std::string rest = entry.substr(at + 1);
+    if (rest.size() != randomLength) return 0;
+    for (char c : rest)
+        if (!std::isalnum((unsigned char)c)) return 0;
+    return pid;
+}
+
+// Removes the temporaries of NAME in DIR that a killed run of ours left behind: regular
+// files of this user whose writing process no longer runs.
+void removeLeftovers(const std::string& dir, const std::string& name) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* entry = readdir(d)) {
+        const long pid = temporaryOwner(entry->d_name, name);
+        if (pid == 0 || pid == long(getpid())) continue;
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue; // still running (or not ours)
+        struct stat st;
+        if (fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+        unlinkat(dirfd(d), entry->d_name, 0);
+    }
+    closedir(d);
+}
+
+// The mode the new file gets: the old file's, else what a newly created file would get.
+mode_t modeFor(const std::string& target) {
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool writeAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
         const ssize_t wrote = write(fd, data.data() + done, data.size() - done);
-        if (wrote <= 0) {
-            close(fd);
-            unlink(temporary.c_str());
-            return false;
-        }
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
         done += size_t(wrote);
     }
-    if (fsync(fd) != 0 || close(fd) != 0 || rename(temporary.c_str(), target.c_str()) != 0) {
+    return true;
+}
+
+} // namespace
+
+bool writeFileAtomic(const std::string& path, const std::string& data) {
+    const std::string target = resolvePath(path);
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    removeLeftovers(dir, name);
+
+    const std::string stem = (dir == "/" ? "/" : dir + "/") + "." + name + temporaryInfix +
+                             std::to_string(getpid()) + "-";
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = stem + randomText();
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, modeFor(target)) == 0 && writeAll(fd, data) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
         return false;
+    }
+    // The rename itself must reach the disk too, or a crash could bring the old file back.
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
     }
     return true;
 }
@@ -200,65 +331,77 @@ std::string windowsDirectory() {
     return dir;
 }
 
-bool writeProfileString(const std::string& section, const std::string& key,
-                        const std::string& value) {
-    const std::string path = windowsDirectory() + "/win.ini";
-    const std::string old = readFile(path).value_or(std::string());
+namespace {
 
-    // Split into lines, keeping each line's own ending.
-    std::vector<std::string> lines;
+// The text of LINE without its line ending and without blanks around it.
+std::string_view trimmedLine(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    return line;
+}
+
+bool equalNoCase(std::string_view a, const std::string& b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.c_str(), a.size()) == 0;
+}
+
+// WIN.INI of its day was limited to 64 KB; a file past this size is not one.
+constexpr size_t profileLimit = 1 << 20;
+
+} // namespace
+
+FileStatus writeProfileString(const std::string& section, const std::string& key,
+                              const std::string& value) {
+    const std::string path = windowsDirectory() + "/win.ini";
+    std::string old;
+    // A file that exists but cannot be read is never taken as empty: that would wipe every
+    // other program's settings.
+    if (fileExists(path))
+        if (const FileStatus read = readSmallFile(path, profileLimit, old);
+            read != FileStatus::done)
+            return read;
+    const std::string newLine = key + "=" + value + "\r\n";
+
+    // One pass over the lines: where the section starts, where its key is, where it ends.
+    size_t keyStart = std::string::npos, keyEnd = 0, insertAt = std::string::npos;
+    bool inSection = false;
     for (size_t start = 0; start < old.size();) {
         size_t end = old.find('\n', start);
         end = end == std::string::npos ? old.size() : end + 1;
-        lines.push_back(old.substr(start, end - start));
-        start = end;
-    }
-    auto body = [](const std::string& line) {
-        size_t end = line.size();
-        while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r'))
-            --end;
-        return line.substr(0, end);
-    };
-    auto trim = [](std::string s) {
-        const size_t a = s.find_first_not_of(" \t");
-        if (a == std::string::npos) return std::string();
-        return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-    };
-    const std::string newLine = key + "=" + value + "\r\n";
-
-    int sectionLine = -1, keyLine = -1, sectionEnd = int(lines.size());
-    for (int i = 0; i < int(lines.size()); ++i) {
-        const std::string text = trim(body(lines[i]));
+        const std::string_view text = trimmedLine(std::string_view(old).substr(start, end - start));
         if (!text.empty() && text.front() == '[') {
-            if (sectionLine >= 0) {
-                sectionEnd = i;
+            if (inSection) break;
+            const size_t close = text.find(']');
+            inSection = close != std::string_view::npos &&
+                        equalNoCase(trimmedLine(text.substr(1, close - 1)), section);
+            if (inSection) insertAt = end;
+        } else if (inSection) {
+            const size_t eq = text.find('=');
+            if (eq != std::string_view::npos && equalNoCase(trimmedLine(text.substr(0, eq)), key)) {
+                keyStart = start;
+                keyEnd = end;
                 break;
             }
-            const size_t close = text.find(']');
-            if (close != std::string::npos && sameNoCase(trim(text.substr(1, close - 1)), section))
-                sectionLine = i;
-        } else if (sectionLine >= 0 && keyLine < 0) {
-            const size_t eq = text.find('=');
-            if (eq != std::string::npos && sameNoCase(trim(text.substr(0, eq)), key)) keyLine = i;
+            if (!text.empty()) insertAt = end; // after the section's last non-empty line
         }
-    }
-    if (keyLine >= 0) {
-        lines[keyLine] = newLine;
-    } else if (sectionLine >= 0) {
-        // After the section's last non-empty line.
-        int at = sectionEnd;
-        while (at - 1 > sectionLine && trim(body(lines[at - 1])).empty())
-            --at;
-        lines.insert(lines.begin() + at, newLine);
-    } else {
-        if (!lines.empty() && lines.back().back() != '\n') lines.back() += "\r\n";
-        lines.push_back("[" + section + "]\r\n");
-        lines.push_back(newLine);
+        start = end;
     }
     std::string out;
-    for (const auto& line : lines)
-        out += line;
-    return writeFileAtomic(path, out);
+    if (keyStart != std::string::npos) {
+        out = old.substr(0, keyStart) + newLine + old.substr(keyEnd);
+    } else if (insertAt != std::string::npos) {
+        std::string before = old.substr(0, insertAt);
+        if (!before.empty() && before.back() != '\n') before += "\r\n";
+        out = before + newLine + old.substr(insertAt);
+    } else {
+        out = old;
+        if (!out.empty() && out.back() != '\n') out += "\r\n";
+        out += "[" + section + "]\r\n" + newLine;
+    }
+    return writeFileAtomic(path, out) ? FileStatus::done : FileStatus::cannotWrite;
 }
 
 } // namespace platform

@@ -38,8 +38,19 @@ long long fileLength(const std::string& path);
 // The whole file. Empty optional when it cannot be opened or read.
 std::optional<std::string> readFile(const std::string& path);
 
-// Replaces the file atomically: writes a temporary beside it, then renames it over the old
-// one, so a crash never leaves half a file. False when it cannot be written.
+// What a bounded read or a profile write came to.
+enum class FileStatus { done, cannotRead, tooLarge, cannotWrite };
+
+// The whole file into CONTENTS when it holds at most LIMIT bytes; reads no more than one
+// byte past LIMIT, so a huge file costs no memory. tooLarge past LIMIT, cannotRead when it
+// cannot be opened or read (CONTENTS is then empty).
+FileStatus readSmallFile(const std::string& path, size_t limit, std::string& contents);
+
+// Replaces the file atomically: writes a temporary beside it (a new, unguessable name,
+// created exclusively, never through a link), gives it the old file's mode, syncs it, renames
+// it over the old one and syncs the folder, so a crash never leaves half a file. Temporaries
+// of the same file that a killed run left behind are removed first. False when it cannot be
+// written.
 bool writeFileAtomic(const std::string& path, const std::string& data);
 
 // Directory search with a pattern in its last component ("*.QZL", "NEW*.QZL"), matched
@@ -56,9 +67,10 @@ std::string windowsDirectory();
 
 // WriteProfileString on "win.ini" in the Windows directory: sets KEY=VALUE in [SECTION]
 // (section and key matched without regard to case), keeping every other line of the file.
-// False when the file cannot be written.
-bool writeProfileString(const std::string& section, const std::string& key,
-                        const std::string& value);
+// An existing file that cannot be read (cannotRead) or is too large to be one (tooLarge, past
+// 1 MiB) is left as it is; cannotWrite when the new file cannot be written.
+FileStatus writeProfileString(const std::string& section, const std::string& key,
+                              const std::string& value);
 
 // ---- Clock ----------------------------------------------------------------------------------
 

@@ -54,6 +54,18 @@ std::vector<ControlSpec> configControls() {
     };
 }
 
+// The marker file's line for FOLDER. Its reader follows the field rules, so a folder with a
+// comma goes in double quotes, or the comma would end it; any other folder is stored exactly
+// as entered.
+std::string markerLine(const std::string& folder) {
+    if (folder.find(',') == std::string::npos) return folder + "\r\n";
+    for (const std::string& line : {"\"" + folder + "\"\r\n", folder + "\r\n"}) {
+        std::string back;
+        if (readFirstField(line, back) && back == folder) return line;
+    }
+    return "\"" + folder + "\"\r\n"; // quotes on both sides of its commas: no form reads back whole
+}
+
 // The path entry (control 110): the answer becomes the scene folder; a non-empty one goes
 // to WIN.INI and, as one CR LF line, into the marker file.
 void enterPath() {
@@ -63,11 +75,20 @@ void enterPath() {
                                         startup.sceneFolder);
     startup.sceneFolder = answer;
     if (answer.empty()) return;
-    if (!writeProfileString("Qorvel-Show", "DEMOSTRING", answer))
-        messageBox("The file win.ini in " + startup.windowsDirectory + " cannot be written.",
-                   "QZ!Saver");
+    // Nothing is written when win.ini cannot be: the marker file would then disagree with it.
+    const std::string winIni = startup.windowsDirectory + "win.ini";
+    switch (writeProfileString("Qorvel-Show", "DEMOSTRING", answer)) {
+    case FileStatus::done:
+        break;
+    case FileStatus::tooLarge:
+        fatalError("The file " + winIni + " is too large to be a win.ini; it was left as it is.");
+    case FileStatus::cannotRead:
+        fatalError("The file " + winIni + " cannot be read; it was left as it is.");
+    case FileStatus::cannotWrite:
+        fatalError("The file " + winIni + " cannot be written.");
+    }
     const std::string marker = startup.windowsDirectory + markerFileName;
-    if (!writeFileAtomic(marker, answer + "\r\n"))
+    if (!writeFileAtomic(marker, markerLine(answer)))
         fatalError("The file " + marker + " cannot be written.");
 }
 

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -37,12 +42,12 @@ TEST(Files, WriteProfileStringKeepsTheRestOfTheFile) {
     ScopedEnv env("QZSAVER_WINDIR", dir.path);
     dir.write("win.ini", "[windows]\r\nload=\r\n[qorvel-show]\r\nDemoString=old\r\nother=1\r\n"
                          "\r\n[fonts]\r\nA=B\r\n");
-    ASSERT_TRUE(writeProfileString("Qorvel-Show", "DEMOSTRING", "/home/me/3d/"));
+    ASSERT_EQ(writeProfileString("Qorvel-Show", "DEMOSTRING", "/home/me/3d/"), FileStatus::done);
     EXPECT_EQ(dir.read("win.ini"), "[windows]\r\nload=\r\n[qorvel-show]\r\n"
                                    "DEMOSTRING=/home/me/3d/\r\nother=1\r\n\r\n[fonts]\r\nA=B\r\n");
     TempDir fresh;
     ScopedEnv env2("QZSAVER_WINDIR", fresh.path);
-    ASSERT_TRUE(writeProfileString("Qorvel-Show", "DEMOSTRING", "/x/"));
+    ASSERT_EQ(writeProfileString("Qorvel-Show", "DEMOSTRING", "/x/"), FileStatus::done);
     EXPECT_EQ(fresh.read("win.ini"), "[Qorvel-Show]\r\nDEMOSTRING=/x/\r\n");
 }
 
@@ -68,4 +73,117 @@ TEST(Files, TheWindowsDirectoryFollowsTheEnvironment) {
     ScopedEnv w("QZSAVER_WINDIR", "");
     ScopedEnv x("XDG_CONFIG_HOME", dir.path + "/cfg");
     EXPECT_EQ(windowsDirectory(), dir.path + "/cfg/qzsaver");
+}
+
+namespace {
+
+// The names in the folder, sorted.
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The number of a process that has ended (a child that exited and was reaped).
+pid_t endedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A regular file that exists but fails to read, for root too: reading this process's own
+// memory at offset 0 is an I/O error.
+void plantUnreadable(const std::string& path) {
+    ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);
+    ASSERT_TRUE(fileExists(path));
+}
+
+} // namespace
+
+TEST(Files, AtomicWriteNeverFollowsALinkPlantedUnderThePredictableName) {
+    TempDir dir;
+    dir.write("victim", "mine");
+    dir.write("f.txt", "old");
+    const std::string planted = dir.path + "/f.txt.tmp-" + std::to_string(getpid());
+    ASSERT_EQ(symlink((dir.path + "/victim").c_str(), planted.c_str()), 0);
+    ASSERT_TRUE(writeFileAtomic(dir.path + "/f.txt", "new"));
+    EXPECT_EQ(dir.read("f.txt"), "new");
+    EXPECT_EQ(dir.read("victim"), "mine");
+}
+
+TEST(Files, AtomicWriteKeepsTheModeOfTheOldFile) {
+    TempDir dir;
+    const mode_t mask = umask(022);
+    for (mode_t mode : {0600, 0640, 0755}) {
+        SCOPED_TRACE(mode);
+        const std::string file = dir.write("f.txt", "old");
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        ASSERT_TRUE(writeFileAtomic(file, "new"));
+        struct stat st;
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    ASSERT_TRUE(writeFileAtomic(dir.path + "/fresh.txt", "new"));
+    struct stat st;
+    ASSERT_EQ(stat((dir.path + "/fresh.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << "a new file gets what the umask allows";
+    umask(mask);
+}
+
+TEST(Files, AtomicWriteRemovesOnlyTheTemporariesThatEndedRunsLeft) {
+    TempDir dir;
+    const std::string ended = std::to_string(endedProcess());
+    const std::string running = std::to_string(getppid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".f.txt.tmp-" + ended + "-Ab3dEf7hIj9k", true},
+        {"f.txt.tmp-" + ended, true},                       // the name earlier versions used
+        {".f.txt.tmp-" + running + "-Ab3dEf7hIj9k", false}, // still being written
+        {".f.txt.tmp-" + ended + "-short", false},
+        {".f.txt.tmp-" + ended + "-Ab3dEf7hIj9k.bak", false},
+        {".g.txt.tmp-" + ended + "-Ab3dEf7hIj9k", false}, // another file's
+        {"f.txt.tmp-" + ended + "x", false},
+        {"notes.txt", false},
+    };
+    for (const auto& c : cases)
+        dir.write(c.name, "left over");
+    ASSERT_TRUE(writeFileAtomic(dir.path + "/f.txt", "new"));
+    std::vector<std::string> expected = {"f.txt"};
+    for (const auto& c : cases)
+        if (!c.removed) expected.push_back(c.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(dir.path), expected);
+}
+
+TEST(Files, BoundedReadStopsPastTheLimit) {
+    TempDir dir;
+    const std::string file = dir.write("f", std::string(100, 'x'));
+    std::string contents = "stale";
+    EXPECT_EQ(readSmallFile(file, 100, contents), FileStatus::done);
+    EXPECT_EQ(contents, std::string(100, 'x'));
+    EXPECT_EQ(readSmallFile(file, 99, contents), FileStatus::tooLarge);
+    EXPECT_EQ(contents, "");
+    EXPECT_EQ(readSmallFile(dir.path + "/missing", 100, contents), FileStatus::cannotRead);
+    plantUnreadable(dir.path + "/unreadable");
+    EXPECT_EQ(readSmallFile(dir.path + "/unreadable", 100, contents), FileStatus::cannotRead);
+}
+
+TEST(Files, WinIniThatCannotBeReadIsLeftAsItIs) {
+    TempDir dir;
+    ScopedEnv env("QZSAVER_WINDIR", dir.path);
+    plantUnreadable(dir.path + "/win.ini");
+    EXPECT_EQ(writeProfileString("Qorvel-Show", "DEMOSTRING", "/x/"), FileStatus::cannotRead);
+    EXPECT_EQ(std::filesystem::read_symlink(dir.path + "/win.ini"), "/proc/self/mem");
+
+    std::filesystem::remove(dir.path + "/win.ini");
+    const std::string huge = "[windows]\r\n" + std::string(1 << 20, ';') + "\r\n";
+    dir.write("win.ini", huge);
+    EXPECT_EQ(writeProfileString("Qorvel-Show", "DEMOSTRING", "/x/"), FileStatus::tooLarge);
+    EXPECT_EQ(dir.read("win.ini"), huge);
+    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"win.ini"});
 }
