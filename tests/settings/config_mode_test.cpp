@@ -1,5 +1,6 @@
 // Configuration mode end to end: qzsaver /c run headless with an input script, its dialogs
 // read back from the dump on standard error, its files from the disk.
+#include "startup/startup.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,8 @@ TEST_F(ConfigMode, FileThatCannotBeWrittenEndsWithAMessage) {
         {"win/qz!saver.inf", "at 0 click 110\nat 0 clear\nat 0 type /srv/\nat 0 enter\n",
          "qz!saver.inf cannot be written"},
         {"3d_ini.dat", "at 0 click 113\n", "3d_ini.dat cannot be written"},
+        {"win/win.ini", "at 0 click 110\nat 0 clear\nat 0 type /srv/\nat 0 enter\n",
+         "win.ini cannot be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blocked);
@@ -288,5 +291,52 @@ TEST_F(ConfigMode, ExitButtonOrClosingEndsTheModeAtOnce) {
         EXPECT_EQ(r.exitCode, 0) << r.errors;
         EXPECT_EQ(r.dialogs.size(), 1u) << "the click after the end is never taken";
         EXPECT_FALSE(exists("3d_ini.dat"));
+    }
+}
+
+TEST_F(ConfigMode, WinIniThatCannotBeReadStopsBeforeAnythingIsWritten) {
+    const std::string enter = "at 0 click 110\nat 0 clear\nat 0 type /srv/new/\nat 0 enter\n";
+    const std::string huge = "[windows]\r\n" + std::string((1 << 20) + 1, ';');
+    for (bool unreadable : {true, false}) {
+        SCOPED_TRACE(unreadable ? "unreadable" : "too large");
+        const TempDir world;
+        world.write("win/qz!saver.inf", "/start/\r\n");
+        const std::string winIni = world.path + "/win/win.ini";
+        if (unreadable) // fails to read, for root too: this process's memory at offset 0
+            ASSERT_EQ(symlink("/proc/self/mem", winIni.c_str()), 0);
+        else
+            world.write("win/win.ini", huge);
+        const RunResult r = runIn(world, enter);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.errors.find("message: QZ!Saver: The file " + winIni), std::string::npos)
+            << r.errors;
+        EXPECT_EQ(world.read("win/qz!saver.inf"), "/start/\r\n");
+        if (unreadable)
+            EXPECT_TRUE(std::filesystem::is_symlink(winIni));
+        else
+            EXPECT_EQ(world.read("win/win.ini"), huge);
+    }
+}
+
+TEST_F(ConfigMode, MarkerFileReadsBackTheFolderWhole) {
+    const struct {
+        const char* folder;
+        const char* line; // the marker file's bytes
+    } cases[] = {
+        {"/srv/3d/", "/srv/3d/\r\n"},
+        {"/srv/\"x\"/", "/srv/\"x\"/\r\n"},         // no comma: exactly as entered
+        {"/srv/a,b/", "\"/srv/a,b/\"\r\n"},         // the comma would end the field
+        {"/srv/a\"b,c\"d/", "/srv/a\"b,c\"d/\r\n"}, // its own quotes already hold the comma
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const RunResult r = run(std::string("at 0 click 110\nat 0 clear\nat 0 type ") + c.folder +
+                                "\nat 0 enter\n");
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        const std::string marker = dir.read("win/qz!saver.inf");
+        EXPECT_EQ(marker, c.line);
+        std::string folder;
+        EXPECT_TRUE(readFirstField(marker, folder));
+        EXPECT_EQ(folder, c.folder);
     }
 }
