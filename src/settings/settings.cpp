@@ -6,7 +6,7 @@
 #include "scene/model.h"
 #include "startup/startup.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +51,39 @@ std::vector<std::string> splitFields(const std::string& contents) {
     return fields;
 }
 
+// FIELD as the text of one line that the field rules read back as FIELD: as it is when
+// that holds, else in double quotes (a comma outside its own quotes, a leading quote).
+std::string fieldText(const std::string& field) {
+    for (const std::string& text : {field, "\"" + field + "\""}) {
+        const std::vector<std::string> back = splitFields(text + "\r\n");
+        if (back.size() == 1 && back[0] == field) return text;
+    }
+    return "\"" + field + "\""; // no field the reader gives back lands here
+}
+
+// A parameter file has 45 short values; a file past this size is not one.
+constexpr size_t parameterFileLimit = 64 * 1024;
+
+[[noreturn]] void badField(int number);
+
+// The fields of the parameter file at PATH, at least the 45 values; a file that cannot be
+// read, is too large or ends early ends the program.
+std::vector<std::string> readFields(const std::string& path) {
+    std::string contents;
+    switch (platform::readSmallFile(path, parameterFileLimit, contents)) {
+    case platform::FileStatus::done:
+        break;
+    case platform::FileStatus::tooLarge:
+        fatalError("The parameter file " + path + " is too large to be one (more than " +
+                   std::to_string(parameterFileLimit / 1024) + " KB).");
+    default:
+        fatalError("The parameter file " + path + " cannot be read.");
+    }
+    std::vector<std::string> fields = splitFields(contents);
+    if (int(fields.size()) < valueCount) badField(int(fields.size()) + 1);
+    return fields;
+}
+
 [[noreturn]] void badField(int number) {
     fatalError("The parameter file " + std::string(parameterFileName) + " is damaged: value " +
                std::to_string(number) + " is missing or not a number.");
@@ -61,15 +94,18 @@ double numberField(const std::vector<std::string>& fields, int number) {
     size_t start = text.find_first_not_of(" \t");
     if (start == std::string::npos) return 0;
     const char* begin = text.c_str() + start;
+    const char* const last = text.c_str() + text.size();
     // strtod would also read hexadecimal ("0x15E"), which the file format does not have.
-    if (std::strpbrk(begin, "xX")) badField(number);
+    if (std::find_if(begin, last, [](char c) { return c == 'x' || c == 'X'; }) != last)
+        badField(number);
     char* end = nullptr;
-    errno = 0;
+    // A value too small for a double (1e-320) is still a number; only overflow is not, and
+    // strtod reports both as ERANGE, so the result alone decides.
     const double value = std::strtod(begin, &end);
-    if (end == begin || errno == ERANGE || !std::isfinite(value)) badField(number);
-    while (*end == ' ' || *end == '\t')
+    if (end == begin || !std::isfinite(value)) badField(number);
+    while (end < last && (*end == ' ' || *end == '\t'))
         ++end;
-    if (*end != '\0') badField(number);
+    if (end != last) badField(number); // any stray byte, a NUL too
     return value;
 }
 
@@ -113,10 +149,7 @@ void loadSettingsFrom(const std::string& path) {
         setDefaultSettings();
         return;
     }
-    const auto contents = platform::readFile(path);
-    if (!contents) fatalError("The parameter file " + path + " cannot be read.");
-    const std::vector<std::string> fields = splitFields(*contents);
-    if (int(fields.size()) < valueCount) badField(int(fields.size()) + 1);
+    const std::vector<std::string> fields = readFields(path);
 
     settings.settingsFlags = uint32_t(wholeField(fields, 1));
     double* reals[9] = {&view.perspective,  &view.nearDepth,  &view.angleAlpha,
@@ -141,17 +174,13 @@ void saveSettings() {
     if (platform::fileExists(parameterFileName)) {
         // Configuration mode never loads the record, so the values the file holds are kept
         // as written; only the flag word is ours.
-        const auto contents = platform::readFile(parameterFileName);
-        if (!contents)
-            fatalError("The parameter file " + std::string(parameterFileName) + " cannot be read.");
-        std::vector<std::string> fields = splitFields(*contents);
-        if (int(fields.size()) < valueCount) badField(int(fields.size()) + 1);
+        std::vector<std::string> fields = readFields(parameterFileName);
         wholeField(fields, 1);
         fields[0] = std::to_string(settings.settingsFlags);
-        // A text that held a comma was quoted in the file; it keeps its quotes, or it would
-        // split into two values and shift every later one. Values past the 45th stay too.
+        // Each value is written so that it reads back as it was read, or a text with a comma
+        // would split and shift every later value. Values past the 45th stay too.
         for (const std::string& field : fields)
-            out += (field.find(',') != std::string::npos ? "\"" + field + "\"" : field) + "\r\n";
+            out += fieldText(field) + "\r\n";
     } else {
         setDefaultSettings();
         out += std::to_string(settings.settingsFlags) + "\r\n";

@@ -128,3 +128,69 @@ TEST(FormatNumber, WritesTheParameterFileForm) {
     for (const auto& c : cases)
         EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
 }
+
+TEST_F(SettingsTest, ALanguageSwitchWritesEveryValueSoThatItReadsBackAsItWas) {
+    const struct {
+        const char* inFile; // value 11 as the file holds it
+        const char* name;   // as it reads
+    } cases[] = {
+        {"a\"b,c\"d", "a\"b,c\"d"},     // its own quotes hold the comma
+        {"\"Roof,Wall\"", "Roof,Wall"}, // the field's quotes hold it
+        {"\"say \"\"hi\"\", ok\"", "say \"\"hi\"\", ok"},
+        {"\"\"lead\"", "\"lead"}, // a name that starts with a quote
+        {"plain \"quote", "plain \"quote"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inFile);
+        std::string custom = defaultFileEnglish;
+        custom.replace(custom.find("10\r\n\r\n"), 6, std::string("10\r\n") + c.inFile + "\r\n");
+        custom.replace(custom.find("Kein Objekt"), 11, "/srv/a,b/house.qzl");
+        dir.write("3d_ini.dat", custom);
+        loadSettings();
+        ASSERT_EQ(settings.highlightName, c.name);
+        const Settings before = settings;
+        saveSettings();
+        const std::string written = dir.read("3d_ini.dat");
+        settings = Settings{};
+        loadSettings();
+        EXPECT_EQ(settings.highlightName, c.name);
+        EXPECT_EQ(settings.highlight, before.highlight) << "no later value shifted";
+        EXPECT_EQ(settings.colorPairLightB[1], before.colorPairLightB[1]);
+        saveSettings();
+        EXPECT_EQ(dir.read("3d_ini.dat"), written) << "a second switch changes nothing";
+    }
+}
+
+TEST_F(SettingsTest, ANumberIsTheWholeFieldAndTinyValuesAreNumbers) {
+    const struct {
+        std::string text; // value 8
+        bool number;
+        double value;
+    } cases[] = {
+        {"1e-320", true, 1e-320},
+        {"-4.9e-324", true, -4.9e-324},
+        {" 700 ", true, 700},
+        {std::string("100\0x", 5), false, 0},
+        {std::string("100\0", 4), false, 0},
+        {"1e400", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string file = defaultFileEnglish;
+        file.replace(file.find("350"), 3, c.text);
+        dir.write("3d_ini.dat", file);
+        if (c.number) {
+            loadSettings();
+            EXPECT_EQ(view.viewDistance, c.value);
+        } else {
+            EXPECT_EXIT(loadSettings(), testing::ExitedWithCode(1), "3d_ini.dat.*value 8");
+        }
+    }
+}
+
+TEST_F(SettingsTest, AFileTooLargeToBeAParameterFileGetsAMessage) {
+    // Valid values first: the size alone makes it no parameter file.
+    dir.write("3d_ini.dat", defaultFileEnglish + std::string(70000, 'x') + "\r\n");
+    EXPECT_EXIT(loadSettings(), testing::ExitedWithCode(1), "3d_ini.dat is too large");
+    EXPECT_EXIT(saveSettings(), testing::ExitedWithCode(1), "3d_ini.dat is too large");
+}
