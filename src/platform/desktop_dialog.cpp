@@ -33,7 +33,8 @@ struct DesktopDialog {
     std::deque<DialogEvent> pending; // notifications not yet taken by pollDialog
 };
 
-std::vector<std::unique_ptr<DesktopDialog>> dialogs; // handle = index + 1
+// Handle = index + 1; a destroyed dialog's slot is taken by the next one.
+std::vector<std::unique_ptr<DesktopDialog>> dialogs;
 
 DesktopDialog* find(DialogHandle handle) {
     if (handle < 1 || handle > int(dialogs.size())) return nullptr;
@@ -139,8 +140,12 @@ DialogHandle create(const DialogSpec& layout) {
     }
     window->end();
     dialog->window = window;
-    dialogs.push_back(std::move(dialog));
-    return DialogHandle(dialogs.size());
+    size_t slot = 0;
+    while (slot < dialogs.size() && dialogs[slot])
+        ++slot;
+    if (slot == dialogs.size()) dialogs.emplace_back();
+    dialogs[slot] = std::move(dialog);
+    return DialogHandle(slot + 1);
 }
 
 // Lets a shown window paint now: the progress window must show its texts while a file

@@ -21,8 +21,10 @@ struct HeadlessDialog {
     bool alive = false;
 };
 
-std::vector<HeadlessDialog> dialogs; // handle = index + 1
-size_t nextAction = 0;               // the script line the next dialog pass takes
+// Handle = index + 1. A destroyed dialog's slot is emptied and taken by the next one, so a
+// saver that shows a progress window for every scene keeps no more than one.
+std::vector<HeadlessDialog> dialogs;
+size_t nextAction = 0; // the script line the next dialog pass takes
 
 bool dumping() {
     const char* flag = std::getenv("QZSAVER_DUMP_DIALOG");
@@ -63,8 +65,12 @@ DialogHandle create(const DialogSpec& layout) {
     dialog.alive = true;
     for (const ControlSpec& c : layout.controls)
         dialog.controls.push_back({c.text, false});
-    dialogs.push_back(std::move(dialog));
-    const HeadlessDialog& made = dialogs.back();
+    size_t slot = 0;
+    while (slot < dialogs.size() && dialogs[slot].alive)
+        ++slot;
+    if (slot == dialogs.size()) dialogs.emplace_back();
+    dialogs[slot] = std::move(dialog);
+    const HeadlessDialog& made = dialogs[slot];
     if (dumping()) {
         std::fprintf(stderr, "dialog: %d %s %d %d %d %d\n", layout.number,
                      displayText(oneLine(layout.caption)).c_str(), layout.x, layout.y, layout.width,
@@ -72,7 +78,7 @@ DialogHandle create(const DialogSpec& layout) {
         for (size_t i = 0; i < made.controls.size(); ++i)
             dumpControl(made, int(i));
     }
-    return DialogHandle(dialogs.size());
+    return DialogHandle(slot + 1);
 }
 
 void show(DialogHandle) {}
@@ -109,7 +115,7 @@ void focus(DialogHandle handle, int id) {
 }
 
 void destroy(DialogHandle handle) {
-    if (HeadlessDialog* dialog = find(handle)) dialog->alive = false;
+    if (HeadlessDialog* dialog = find(handle)) *dialog = HeadlessDialog{};
 }
 
 void ignored(const ScriptAction& action, const char* why) {

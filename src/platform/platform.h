@@ -187,6 +187,8 @@ using DialogHandle = int; // 0 is no dialog
 // one "control: ID CLASS X Y W H CHECKED TEXT" line per control (CLASS static, edit or
 // button; CHECKED 0 or 1; CR LF in TEXT as \n) to standard error, and writes a control's line
 // again whenever its text or check state changes, so the last line of an id is its state.
+// A destroyed dialog's handle is given to a later dialog, so dialogs made and destroyed again
+// and again (a progress window for every scene) take no more memory as time goes on.
 DialogHandle createDialog(const DialogSpec& layout);
 void showDialog(DialogHandle dialog);
 void setControlText(DialogHandle dialog, int id, const std::string& text);

@@ -15,6 +15,8 @@ platform::DialogHandle progressWindow = 0;
 
 void openProgressWindow(const std::string& caption) {
     closeProgressWindow();
+    // Only the latest window's texts are kept: a saver that runs for a week must not grow.
+    progressLog.clear();
     progressLog.push_back("caption: " + caption);
     progressWindow = buildDialog(8, caption);
     platform::showDialog(progressWindow);

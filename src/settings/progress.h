@@ -17,6 +17,6 @@ void closeProgressWindow();
 // true (the saver); the scene tool turns it off.
 extern bool progressEcho;
 
-// Every caption ("caption: " + text) and text ("text: " + text) given to the progress
-// window since the last reset, in order. Tests read it.
+// The caption ("caption: " + text) and every text ("text: " + text) of the latest progress
+// window, in order; opening a window starts it afresh. Tests read it.
 extern std::vector<std::string> progressLog;

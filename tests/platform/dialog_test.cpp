@@ -71,3 +71,22 @@ TEST(Dialogs, HeadlessControlsKeepTheirStateAndLoopsEndWithoutAScript) {
     EXPECT_TRUE(pollDialog(dialog).closed) << "a destroyed dialog stays closed";
     EXPECT_EQ(controlText(dialog, 3), "");
 }
+
+TEST(Dialogs, ADestroyedDialogsPlaceIsTakenByTheNextSoNothingPilesUp) {
+    const DialogHandle kept = createDialog(radioSpec());
+    const DialogHandle first = createDialog(radioSpec());
+    destroyDialog(first);
+    for (int scene = 0; scene < 1000; ++scene) {
+        DialogSpec progress;
+        progress.caption = "scene " + std::to_string(scene);
+        progress.controls = {{101, ControlClass::Static, "Loading...", styleCentre}};
+        const DialogHandle dialog = createDialog(progress);
+        ASSERT_EQ(dialog, first) << "scene " << scene;
+        EXPECT_EQ(controlText(dialog, 101), "Loading...");
+        EXPECT_EQ(controlText(dialog, 3), "") << "nothing of the dialog before";
+        destroyDialog(dialog);
+    }
+    EXPECT_NE(kept, first);
+    EXPECT_EQ(controlText(kept, 3), "label") << "a live dialog keeps its place";
+    destroyDialog(kept);
+}
