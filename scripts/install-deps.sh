@@ -8,7 +8,7 @@ packages=(
     libfltk1.3-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation
     libgtest-dev libbenchmark-dev libcairo2-dev
     clang libclang-rt-dev
-    xvfb xdotool x11-utils imagemagick jq
+    xvfb xdotool x11-utils imagemagick jq xfwm4 dbus
 )
 
 missing=()

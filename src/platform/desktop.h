@@ -20,4 +20,9 @@ void raiseAndFocus(Fl_Window* window);
 // Moves the pointer to (x, y) on the root window; the X server clamps it to the screen.
 void warpPointer(int x, int y);
 
+// Tells the window manager what the shown dialog WINDOW offers: a caption bar, a frame to move
+// it by and, with SYSTEMMENU, a system menu and a close box; no minimise, maximise or resize.
+// With OWNER, the window belongs to it (transient: kept above it, never minimised alone).
+void setDialogHints(Fl_Window* window, bool systemMenu, Fl_Window* owner);
+
 } // namespace platform::internal

@@ -1,4 +1,5 @@
 // Desktop dialogs: one FLTK window per dialog, one widget per control.
+#include "platform/desktop.h"
 #include "platform/desktop_controls.h"
 #include "platform/internal.h"
 
@@ -158,6 +159,9 @@ void show(DialogHandle handle) {
     DesktopDialog* dialog = find(handle);
     if (!dialog) return;
     dialog->window->show();
+    const DesktopDialog* owner = find(dialog->layout.owner);
+    setDialogHints(dialog->window, dialog->layout.style & dialogSystemMenu,
+                   owner ? owner->window : nullptr);
     dialog->window->wait_for_expose();
     paint(*dialog);
 }

@@ -1,13 +1,17 @@
 // Desktop message boxes and the busy cursor.
 #include "platform/desktop.h"
 
+#include "platform/desktop_controls.h"
 #include "platform/internal.h"
 #include "platform/window_backends.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
+
+#include <algorithm>
 
 namespace platform::internal {
 
@@ -30,15 +34,66 @@ int onMap(void* event, void*) {
 
 } // namespace
 
+namespace {
+
+constexpr int messageMargin = 16;
+constexpr int messageFontSize = 14;
+constexpr int okWidth = 80, okHeight = 26;
+
+void messageClosed(Fl_Widget*, void* done) {
+    *static_cast<bool*>(done) = true;
+}
+
+} // namespace
+
+// A box of our own rather than fl_message: that one opens under the pointer, which the saver
+// has parked in a corner of the screen. This one is centred on the screen, as the system's
+// boxes are.
 void desktopMessageBox(const std::string& text, const std::string& caption) {
     fl_open_display();
     desktopBackend::hideSaverWindow();
-    std::string lines;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
-    fl_close = "OK";
-    fl_message_title(displayText(caption).c_str());
-    fl_message("%s", displayText(lines).c_str());
+    int screenW = 0, screenH = 0;
+    screenSize(screenW, screenH);
+
+    fl_font(FL_HELVETICA, messageFontSize);
+    const std::string shown = displayText(text);
+    const int widest = std::max(okWidth, std::min(560, screenW - 4 * messageMargin));
+    int textW = 0;
+    const std::vector<std::string> lines = wrapLines(shown, widest);
+    for (const std::string& line : lines)
+        textW = std::max(textW, int(fl_width(line.c_str(), int(line.size()))) + 1);
+    const int textH = int(lines.size()) * fl_height();
+    const int clientW = std::max(textW, okWidth) + 2 * messageMargin;
+    const int clientH = textH + okHeight + 3 * messageMargin;
+    const int outerW = clientW + 2 * frameWidth;
+    const int outerH = clientH + captionHeight + 2 * frameWidth;
+
+    bool done = false;
+    Fl_Group::current(nullptr);
+    Fl_Double_Window window((screenW - outerW) / 2 + frameWidth,
+                            (screenH - outerH) / 2 + captionHeight + frameWidth, clientW, clientH);
+    window.copy_label(displayText(caption).c_str());
+    auto* label = new TextLabel(messageMargin, messageMargin, clientW - 2 * messageMargin, textH,
+                                lines.size() == 1);
+    label->labelfont(FL_HELVETICA);
+    label->labelsize(messageFontSize);
+    label->setText(shown);
+    auto* ok = new PushButton((clientW - okWidth) / 2, clientH - messageMargin - okHeight, okWidth,
+                              okHeight, true);
+    ok->label("OK");
+    ok->labelsize(messageFontSize);
+    ok->callback(messageClosed, &done);
+    window.end();
+    window.size_range(clientW, clientH, clientW, clientH);
+    window.callback(messageClosed, &done); // the close box, or Escape
+    window.set_modal();
+    window.show();
+    setDialogHints(&window, true, nullptr);
+    ok->take_focus();
+    while (!done && window.shown())
+        Fl::wait();
+    window.hide();
+    Fl::flush();
 }
 
 void desktopBusyCursor(bool busy) {

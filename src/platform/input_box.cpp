@@ -21,7 +21,7 @@ int unitsY(int units) {
 }
 
 DialogSpec inputBoxSpec(const std::string& caption, const std::string& prompt,
-                        const std::string& initial) {
+                        const std::string& initial, DialogHandle owner) {
     using namespace internal;
     int screenW, screenH;
     screenSize(screenW, screenH);
@@ -32,6 +32,7 @@ DialogSpec inputBoxSpec(const std::string& caption, const std::string& prompt,
     layout.x = (screenW - layout.width) / 2;
     layout.y = (screenH - layout.height) / 2;
     layout.style = dialogCaption | dialogModalFrame | dialogSystemMenu | dialogModal;
+    layout.owner = owner;
     layout.controls = {
         {promptId, ControlClass::Static, prompt, styleCentre, 0, unitsY(8), unitsX(160),
          unitsY(24)},
@@ -46,8 +47,8 @@ DialogSpec inputBoxSpec(const std::string& caption, const std::string& prompt,
 } // namespace
 
 std::string inputBox(const std::string& caption, const std::string& prompt,
-                     const std::string& initial) {
-    const DialogHandle box = createDialog(inputBoxSpec(caption, prompt, initial));
+                     const std::string& initial, DialogHandle owner) {
+    const DialogHandle box = createDialog(inputBoxSpec(caption, prompt, initial, owner));
     showDialog(box);
     focusControl(box, fieldId);
     std::string answer;

@@ -161,6 +161,8 @@ enum DialogStyle : uint32_t {
     dialogModal = 1u << 3, // while it is shown, the program's other windows take no input
 };
 
+using DialogHandle = int; // 0 is no dialog
+
 struct ControlSpec {
     int id = 0;
     ControlClass kind = ControlClass::Static;
@@ -178,9 +180,8 @@ struct DialogSpec {
     std::string fontFace; // empty: the platform's default dialog font
     int fontHeight = 0;
     std::vector<ControlSpec> controls; // created in this order
+    DialogHandle owner = 0;            // the dialog this one belongs to (kept above it), or 0
 };
-
-using DialogHandle = int; // 0 is no dialog
 
 // Creates the dialog hidden; the rectangle of the layout is the outer one, caption bar and frame
 // included. Headless with QZSAVER_DUMP_DIALOG=1: writes "dialog: NUMBER CAPTION X Y W H" and
@@ -217,10 +218,11 @@ DialogEvent pollDialog(DialogHandle dialog);
 // The text input box: a centred pop-up with CAPTION, the PROMPT, one edit field holding
 // INITIAL (caret at its end, keyboard focus) and an "&Ok" default button; it runs its own
 // dialog loop (pollDialog). Returns the field's text (at most 249 characters) when the button
-// or Enter is pressed, an empty text when the box is closed. Headless it is dumped as dialog
-// 0 (prompt 100, edit 101, button 1).
+// or Enter is pressed, an empty text when the box is closed. With OWNER the box belongs to
+// that dialog and stays above it. Headless it is dumped as dialog 0 (prompt 100, edit 101,
+// button 1).
 std::string inputBox(const std::string& caption, const std::string& prompt,
-                     const std::string& initial);
+                     const std::string& initial, DialogHandle owner = 0);
 
 // ---- Drawing surface capabilities -----------------------------------------------------------
 

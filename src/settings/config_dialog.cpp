@@ -68,11 +68,11 @@ std::string markerLine(const std::string& folder) {
 
 // The path entry (control 110): the answer becomes the scene folder; a non-empty one goes
 // to WIN.INI and, as one CR LF line, into the marker file.
-void enterPath() {
+void enterPath(DialogHandle dialog) {
     const std::string answer = inputBox(pick("Qorvel Bildschirmschoner", "Qorvel-Show Screensaver"),
                                         pick("QZL-Pfad ändern (z.B. \"C:\\3d_saver\\\"):",
                                              "Enter QZL-path (i.e. \"C:\\3d_saver\\\"):"),
-                                        startup.sceneFolder);
+                                        startup.sceneFolder, dialog);
     startup.sceneFolder = answer;
     if (answer.empty()) return;
     // Nothing is written when win.ini cannot be: the marker file would then disagree with it.
@@ -154,7 +154,7 @@ void runConfiguration() {
             exitRequested = true;
             break;
         case configPathButton:
-            enterPath();
+            enterPath(dialog);
             break;
         case configEnglishButton:
         case configGermanButton:
