@@ -5,10 +5,10 @@
 #include "platform/gdi.h"
 #include "platform/platform.h"
 #include "render/renderer.h"
-#include "saver/display.h"
-#include "saver/keyframes.h"
+#include "records/display.h"
+#include "records/keyframes.h"
 #include "saver/motion.h"
-#include "saver/playlist.h"
+#include "saver/saver_mode.h"
 #include "scene/loader.h"
 #include "settings/settings.h"
 

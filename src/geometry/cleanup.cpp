@@ -2,7 +2,7 @@
 #include "geometry/cleanup.h"
 
 #include "scene/loadfault.h"
-#include "scene/model.h"
+#include "records/model.h"
 
 #include <algorithm>
 

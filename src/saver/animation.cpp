@@ -2,9 +2,9 @@
 #include "saver/animation.h"
 
 #include "platform/platform.h"
-#include "saver/display.h"
-#include "saver/fullscreen.h"
-#include "saver/keyframes.h"
+#include "records/display.h"
+#include "saver/display_prep.h"
+#include "records/keyframes.h"
 #include "saver/motion.h"
 
 namespace {

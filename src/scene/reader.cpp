@@ -2,7 +2,7 @@
 #include "scene/reader.h"
 
 #include "scene/loadfault.h"
-#include "scene/model.h"
+#include "records/model.h"
 
 #include <cmath>
 

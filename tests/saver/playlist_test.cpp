@@ -1,10 +1,10 @@
 // Scene preparation: which files count as scene files, and the playlist's directory search.
-#include "saver/playlist.h"
+#include "saver/saver_mode.h"
 
-#include "saver/display.h"
-#include "saver/fullscreen.h"
-#include "saver/keyframes.h"
-#include "scene/model.h"
+#include "records/display.h"
+#include "saver/display_prep.h"
+#include "records/keyframes.h"
+#include "records/model.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The saver window and its off-screen surface.
-#include "saver/fullscreen.h"
+#include "saver/display_prep.h"
 
+#include "platform/fatal.h"
 #include "platform/platform.h"
 #include "render/renderer.h"
-#include "saver/display.h"
+#include "records/display.h"
 #include "saver/motion.h"
-#include "saver/playlist.h"
-#include "startup/startup.h"
+#include "saver/saver_mode.h"
 
 #include <algorithm>
 #include <new>
