@@ -4,10 +4,10 @@
 #include "geometry/builtin.h"
 #include "platform/gdi.h"
 #include "records/camera.h"
-#include "render/renderer.h"
 #include "records/display.h"
-#include "saver/motion.h"
 #include "records/model.h"
+#include "render/renderer.h"
+#include "saver/motion.h"
 #include "settings/settings.h"
 
 #include <benchmark/benchmark.h>

@@ -6,11 +6,11 @@
 #include "geometry/builtin.h"
 #include "platform/platform.h"
 #include "records/display.h"
+#include "records/model.h"
 #include "saver/display_prep.h"
 #include "saver/motion.h"
 #include "saver/saver_mode.h"
 #include "scene/loader.h"
-#include "records/model.h"
 #include "settings/settings.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // Fuzz target: file bytes in, scene out. Every input must load (or fail into the built-in
 // object) without a crash, a sanitizer report or a hang, and leave a drawable scene.
 #include "records/camera.h"
-#include "scene/loader.h"
 #include "records/model.h"
+#include "scene/loader.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "records/camera.h"
 #include "records/display.h"
 #include "records/keyframes.h"
-#include "scene/loader.h"
 #include "records/model.h"
+#include "scene/loader.h"
 #include "scene/reader.h"
 #include "settings/settings.h"
 

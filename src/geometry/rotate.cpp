@@ -3,8 +3,8 @@
 
 #include "geometry/cleanup.h"
 #include "records/camera.h"
-#include "scene/loadfault.h"
 #include "records/model.h"
+#include "scene/loadfault.h"
 #include "scene/reader.h"
 
 #include <cmath>

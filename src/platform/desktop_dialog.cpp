@@ -1,6 +1,6 @@
 // Desktop dialogs: one FLTK window per dialog, one widget per control.
-#include "platform/desktop_controls.h"
 #include "platform/desktop.h"
+#include "platform/desktop_controls.h"
 #include "platform/internal.h"
 
 #include <FL/Fl.H>

@@ -242,13 +242,20 @@ void hideSaverWindow() {
 }
 
 const Backend desktopBackendTable = {
-    desktopBackend::tickCount,       desktopMessageBox,
-    desktopBusyCursor,               desktopBackend::screenSize,
-    desktopBackend::setPointerPos,   desktopBackend::pointerPos,
-    desktopBackend::openSaverWindow, desktopBackend::setSaverCaption,
-    desktopBackend::clientSize,      desktopBackend::presentSurface,
-    desktopBackend::closeSaverWindow, desktopBackend::pumpOneMessage,
-    desktopBackend::frameLimitReached, &desktopDialogBackend,
+    desktopBackend::tickCount,
+    desktopMessageBox,
+    desktopBusyCursor,
+    desktopBackend::screenSize,
+    desktopBackend::setPointerPos,
+    desktopBackend::pointerPos,
+    desktopBackend::openSaverWindow,
+    desktopBackend::setSaverCaption,
+    desktopBackend::clientSize,
+    desktopBackend::presentSurface,
+    desktopBackend::closeSaverWindow,
+    desktopBackend::pumpOneMessage,
+    desktopBackend::frameLimitReached,
+    &desktopDialogBackend,
 };
 
 } // namespace platform::internal

@@ -197,12 +197,12 @@ void setBusyCursor(bool) {}
 namespace platform::internal {
 
 const Backend headlessTable = {
-    headlessBackend::tickCount,       headlessBackend::messageBox,
-    headlessBackend::setBusyCursor,   headlessBackend::screenSize,
-    headlessBackend::setPointerPos,   headlessBackend::pointerPos,
-    headlessBackend::openSaverWindow, headlessBackend::setSaverCaption,
-    headlessBackend::clientSize,      headlessBackend::presentSurface,
-    headlessBackend::closeSaverWindow, headlessBackend::pumpOneMessage,
+    headlessBackend::tickCount,         headlessBackend::messageBox,
+    headlessBackend::setBusyCursor,     headlessBackend::screenSize,
+    headlessBackend::setPointerPos,     headlessBackend::pointerPos,
+    headlessBackend::openSaverWindow,   headlessBackend::setSaverCaption,
+    headlessBackend::clientSize,        headlessBackend::presentSurface,
+    headlessBackend::closeSaverWindow,  headlessBackend::pumpOneMessage,
     headlessBackend::frameLimitReached, &headlessDialogBackend,
 };
 

@@ -2,12 +2,12 @@
 #include "render/renderer.h"
 
 #include "records/camera.h"
-#include "render/depth.h"
-#include "render/labels.h"
-#include "render/shading.h"
 #include "records/display.h"
 #include "records/model.h"
 #include "records/settings.h"
+#include "render/depth.h"
+#include "render/labels.h"
+#include "render/shading.h"
 
 #include <algorithm>
 #include <cstdint>

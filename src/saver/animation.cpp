@@ -3,8 +3,8 @@
 
 #include "platform/platform.h"
 #include "records/display.h"
-#include "saver/display_prep.h"
 #include "records/keyframes.h"
+#include "saver/display_prep.h"
 #include "saver/motion.h"
 
 namespace {

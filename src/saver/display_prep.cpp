@@ -3,8 +3,8 @@
 
 #include "platform/fatal.h"
 #include "platform/platform.h"
-#include "render/renderer.h"
 #include "records/display.h"
+#include "render/renderer.h"
 #include "saver/motion.h"
 #include "saver/saver_mode.h"
 

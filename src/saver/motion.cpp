@@ -5,8 +5,8 @@
 #include "records/display.h"
 #include "records/keyframes.h"
 #include "records/model.h"
-#include "scene/safenumber.h"
 #include "records/settings.h"
+#include "scene/safenumber.h"
 
 #include <algorithm>
 #include <cmath>

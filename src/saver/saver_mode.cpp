@@ -3,9 +3,9 @@
 
 #include "geometry/builtin.h"
 #include "platform/platform.h"
-#include "saver/animation.h"
 #include "records/display.h"
 #include "records/startup.h"
+#include "saver/animation.h"
 #include "scene/loader.h"
 #include "settings/marker_file.h"
 #include "settings/settings.h"

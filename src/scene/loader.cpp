@@ -43,11 +43,11 @@ void readSceneFile(const std::string& path) {
     // The texts are the system's own Latin-1 bytes.
     if (length > chunkPieceSize)
         setProgressText(byLanguage("Counting elements.\r\nBig file.\r\nPlease wait...",
-                             "Elemente z\xE4hlen.\r\nGro\xDF"
-                             "e Datei.\r\nBitte warten..."));
+                                   "Elemente z\xE4hlen.\r\nGro\xDF"
+                                   "e Datei.\r\nBitte warten..."));
     else
-        setProgressText(
-            byLanguage("Counting elements.\r\nPlease wait...", "Elemente z\xE4hlen.\r\nBitte warten..."));
+        setProgressText(byLanguage("Counting elements.\r\nPlease wait...",
+                                   "Elemente z\xE4hlen.\r\nBitte warten..."));
     extractOptions();
     annotateBlockHeaders(textStore.chunkCount);
     countScene();

@@ -2,8 +2,8 @@
 #include "scene/options.h"
 
 #include "records/keyframes.h"
-#include "scene/textstore.h"
 #include "records/settings.h"
+#include "scene/textstore.h"
 
 #include <string>
 #include <string_view>

@@ -5,8 +5,8 @@
 #include "geometry/rotate.h"
 #include "geometry/transform.h"
 #include "records/display.h"
-#include "scene/loadfault.h"
 #include "records/model.h"
+#include "scene/loadfault.h"
 #include "scene/reader.h"
 #include "scene/textstore.h"
 

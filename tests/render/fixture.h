@@ -3,9 +3,9 @@
 
 #include "platform/gdi.h"
 #include "records/camera.h"
-#include "render/shading.h"
 #include "records/display.h"
 #include "records/model.h"
+#include "render/shading.h"
 #include "settings/settings.h"
 
 #include <initializer_list>

@@ -2,9 +2,9 @@
 #include "saver/saver_mode.h"
 
 #include "records/display.h"
-#include "saver/display_prep.h"
 #include "records/keyframes.h"
 #include "records/model.h"
+#include "saver/display_prep.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
