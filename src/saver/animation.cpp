@@ -44,7 +44,7 @@ bool runEnds(const LoopState& loop) {
 }
 
 void playMovie(LoopState& loop) {
-    const int width = display.offscreen.width, height = display.offscreen.height;
+    const int width = saverSurface.offscreen.width, height = saverSurface.offscreen.height;
     MovieState movie;
     movieBegin(movie, width, height);
     do {

@@ -88,8 +88,8 @@ TEST(Playlist, PrepareSceneKeepsTheSceneWhenNoFileCanBeLoaded) {
 
     // After a saver window has closed, the surface size is that window's client area.
     prepareDisplay();
-    EXPECT_EQ(display.offscreen.width, 640);
-    EXPECT_EQ(display.offscreen.height, 460);
+    EXPECT_EQ(saverSurface.offscreen.width, 640);
+    EXPECT_EQ(saverSurface.offscreen.height, 460);
     closeDisplay();
     prepareScene(cube);
     EXPECT_EQ(display.fitWidth, 640);
