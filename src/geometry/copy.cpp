@@ -2,6 +2,7 @@
 #include "geometry/copy.h"
 
 #include "records/model.h"
+#include "scene/numbers.h"
 #include "scene/reader.h"
 #include "scene/textstore.h"
 

@@ -6,7 +6,8 @@
 #include "records/keyframes.h"
 #include "records/model.h"
 #include "records/settings.h"
-#include "scene/safenumber.h"
+#include "scene/numbers.h"
+#include "scene/textstore.h"
 
 #include <algorithm>
 #include <cmath>

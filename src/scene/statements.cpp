@@ -6,7 +6,9 @@
 #include "geometry/transform.h"
 #include "records/display.h"
 #include "records/model.h"
+#include "scene/blocks.h"
 #include "scene/loadfault.h"
+#include "scene/numbers.h"
 #include "scene/reader.h"
 #include "scene/textstore.h"
 
