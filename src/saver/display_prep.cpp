@@ -15,10 +15,6 @@ SaverSurface saverSurface;
 
 namespace {
 
-int16_t to16(int value) {
-    return int16_t(std::clamp(value, 0, 32767));
-}
-
 std::string sceneEntry() {
     const int i = playlist.sceneIndex;
     return i >= 1 && i < int(playlist.sceneFiles.size()) ? playlist.sceneFiles[i] : "";
@@ -35,8 +31,7 @@ void prepareDisplay() {
 
     int clientW, clientH;
     platform::clientSize(clientW, clientH);
-    display.fitWidth = to16(clientW);
-    display.fitHeight = to16(clientH);
+    setFitSize(clientW, clientH);
     try {
         createSurface(saverSurface.offscreen, display.fitWidth, display.fitHeight);
     } catch (const std::bad_alloc&) {
