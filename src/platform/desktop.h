@@ -2,6 +2,10 @@
 // outside platform/.
 #pragma once
 
+#include "platform/internal.h"
+
+#include <string>
+
 class Fl_Window;
 struct Surface;
 
@@ -19,6 +23,15 @@ void raiseAndFocus(Fl_Window* window);
 
 // Moves the pointer to (x, y) on the root window; the X server clamps it to the screen.
 void warpPointer(int x, int y);
+
+extern const DialogBackend desktopDialogBackend; // desktop_dialog.cpp
+
+// The message box and the busy cursor (desktop_message.cpp).
+void desktopMessageBox(const std::string& text, const std::string& caption);
+void desktopBusyCursor(bool busy);
+
+// Hides the saver window if one is open, so that a message box is not covered by it.
+void hideSaverWindow();
 
 // Tells the window manager what the shown dialog WINDOW offers: a caption bar, a frame to move
 // it by and, with SYSTEMMENU, a system menu and a close box; no minimise, maximise or resize.

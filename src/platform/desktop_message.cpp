@@ -3,7 +3,6 @@
 
 #include "platform/desktop_controls.h"
 #include "platform/internal.h"
-#include "platform/window_backends.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -51,7 +50,7 @@ void messageClosed(Fl_Widget*, void* done) {
 // boxes are.
 void desktopMessageBox(const std::string& text, const std::string& caption) {
     fl_open_display();
-    desktopBackend::hideSaverWindow();
+    hideSaverWindow();
     int screenW = 0, screenH = 0;
     screenSize(screenW, screenH);
 

@@ -23,15 +23,6 @@ void textExtent(FontHandle handle, const std::string& text, int& width, int& hei
 
 namespace {
 
-void fillBox(Surface& surface, long long x0, long long y0, long long x1, long long y1,
-             uint32_t colour) {
-    x0 = std::max(x0, 0LL), y0 = std::max(y0, 0LL);
-    x1 = std::min(x1, (long long)surface.width), y1 = std::min(y1, (long long)surface.height);
-    for (long long y = y0; x0 < x1 && y < y1; ++y)
-        gdi::fillPixels(&surface.pixels[size_t(y) * surface.width + size_t(x0)], size_t(x1 - x0),
-                        colour);
-}
-
 // Ink pixels of a glyph whose bitmap's top-left pixel is at (x, y), clipped.
 void drawGlyph(Surface& surface, const gdi::Glyph& g, long long x, long long y, uint32_t colour) {
     const long long c0 = std::max(0LL, -x), c1 = std::min((long long)g.width, surface.width - x);
@@ -54,8 +45,8 @@ void textOut(DeviceContext& dc, int x, int y, const std::string& text) {
         long long width = 0;
         for (unsigned char c : text)
             width += gdi::glyphOf(*font, c).boxAdvance;
-        fillBox(surface, x, y, x + width, (long long)y + font->ascent + font->descent,
-                packRgb(dc.bkColour));
+        gdi::fillBox(surface, x, y, x + width, (long long)y + font->ascent + font->descent,
+                     packRgb(dc.bkColour));
     }
     const uint32_t colour = packRgb(dc.textColour);
     long long penX = x;

@@ -1,5 +1,5 @@
 // The progress window's texts over many loads.
-#include "settings/progress.h"
+#include "platform/progress.h"
 
 #include <gtest/gtest.h>
 

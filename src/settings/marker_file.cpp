@@ -1,0 +1,42 @@
+// The marker file: the scene folder as the dialog (or the installer) wrote it.
+#include "settings/marker_file.h"
+
+#include "platform/fatal.h"
+#include "platform/platform.h"
+#include "records/startup.h"
+#include "settings/text_fields.h"
+
+std::string markerFilePath() {
+    return startup.windowsDirectory + markerFileName;
+}
+
+bool readMarkerFile(std::string& folder) {
+    const std::string marker = markerFilePath();
+    if (!platform::fileExists(marker)) return false;
+    const auto contents = platform::readFile(marker);
+    if (!contents) fatalError("Cannot read the file " + marker + ".");
+    if (!readFirstField(*contents, folder))
+        fatalError("The file " + marker + " ends before its first line is complete.");
+    return true;
+}
+
+namespace {
+
+// The file's line for FOLDER. It is read by the field rules, so a folder with a comma goes in
+// double quotes, or the comma would end it; any other folder is stored exactly as entered.
+std::string markerLine(const std::string& folder) {
+    if (folder.find(',') == std::string::npos) return folder + "\r\n";
+    for (const std::string& line : {"\"" + folder + "\"\r\n", folder + "\r\n"}) {
+        std::string back;
+        if (readFirstField(line, back) && back == folder) return line;
+    }
+    return "\"" + folder + "\"\r\n"; // quotes on both sides of its commas: no form reads back whole
+}
+
+} // namespace
+
+void writeMarkerFile(const std::string& folder) {
+    const std::string marker = markerFilePath();
+    if (!platform::writeFileAtomic(marker, markerLine(folder)))
+        fatalError("The file " + marker + " cannot be written.");
+}
