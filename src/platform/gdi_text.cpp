@@ -4,6 +4,7 @@
 #include "platform/gdi_paint.h"
 
 #include <algorithm>
+#include <climits>
 
 FontHandle createFont(const std::string& face, int height) {
     return gdi::openFont(face, height);
@@ -41,13 +42,19 @@ void textOut(DeviceContext& dc, int x, int y, const std::string& text) {
     gdi::Font* font = gdi::fontOf(dc.font);
     if (!dc.target || !font || text.empty()) return;
     Surface& surface = *dc.target;
-    if (dc.bkMode == BkMode::opaque) {
+    if (dc.bkMode == BkMode::opaque || dc.textBoxes) {
         long long width = 0;
         for (unsigned char c : text)
             width += gdi::glyphOf(*font, c).boxAdvance;
-        gdi::fillBox(surface, x, y, x + width, (long long)y + font->ascent + font->descent,
-                     packRgb(dc.bkColour));
+        const long long bottom = (long long)y + font->ascent + font->descent;
+        if (dc.bkMode == BkMode::opaque)
+            gdi::fillBox(surface, x, y, x + width, bottom, packRgb(dc.bkColour));
+        if (dc.textBoxes)
+            dc.textBoxes->push_back(TextBox{x, y, int(std::min<long long>(x + width, INT_MAX)),
+                                            int(std::min<long long>(bottom, INT_MAX)),
+                                            dc.textColour});
     }
+    if (!dc.drawGlyphs) return;
     const uint32_t colour = packRgb(dc.textColour);
     long long penX = x;
     const long long baseline = (long long)y + font->ascent;

@@ -49,7 +49,8 @@ void playFrames(LoopState& loop) {
     beginFrames(stepper, saverSurface.offscreen.width, saverSurface.offscreen.height);
     std::string caption;
     for (;;) {
-        if (beforeFrame(stepper, caption)) setWindowCaption(caption);
+        if (beforeFrame(stepper, caption))
+            setWindowCaption(platform::textFromCodePage1252(caption)); // a scene file's text
         frameOutput(loop);
         if (!afterFrame(stepper)) continue;
         if (stepper.movie) pumpAndCheck(loop);

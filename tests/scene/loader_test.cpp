@@ -51,7 +51,7 @@ TEST_F(Loader, ProgressTextsFollowTheLanguageBit) {
     SceneFile(triangle, "HOUSE.QZL").load();
     const std::vector<std::string> expected = {
         "caption: Lade QZL-Datei: HOUSE.QZL", "text: Laden...",
-        "text: Elemente z\xE4hlen.\r\nBitte warten...", "text: Syntax analysieren..."};
+        "text: Elemente zählen.\r\nBitte warten...", "text: Syntax analysieren..."};
     EXPECT_EQ(progressLog, expected);
 }
 
