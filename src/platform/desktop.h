@@ -33,9 +33,10 @@ void desktopBusyCursor(bool busy);
 // Hides the saver window if one is open, so that a message box is not covered by it.
 void hideSaverWindow();
 
-// Tells the window manager what the shown dialog WINDOW offers: a caption bar, a frame to move
-// it by and, with SYSTEMMENU, a system menu and a close box; no minimise, maximise or resize.
-// With OWNER, the window belongs to it (transient: kept above it, never minimised alone).
-void setDialogHints(Fl_Window* window, bool systemMenu, Fl_Window* owner);
+// Shows the dialog WINDOW and tells the window manager, before it takes the window over, what
+// the window offers: a caption bar, a frame to move it by and, with SYSTEMMENU, a system menu
+// and a close box; no minimise, maximise or resize; its place and size as they are. With
+// OWNER, the window belongs to it (transient: kept above it, never minimised alone).
+void showDialogWindow(Fl_Window* window, bool systemMenu, Fl_Window* owner);
 
 } // namespace platform::internal

@@ -158,10 +158,9 @@ void paint(const DesktopDialog& dialog) {
 void show(DialogHandle handle) {
     DesktopDialog* dialog = find(handle);
     if (!dialog) return;
-    dialog->window->show();
     const DesktopDialog* owner = find(dialog->layout.owner);
-    setDialogHints(dialog->window, dialog->layout.style & dialogSystemMenu,
-                   owner ? owner->window : nullptr);
+    showDialogWindow(dialog->window, dialog->layout.style & dialogSystemMenu,
+                     owner ? owner->window : nullptr);
     dialog->window->wait_for_expose();
     paint(*dialog);
 }

@@ -24,7 +24,9 @@ Atom atom(const char* name) {
 
 } // namespace
 
-void setDialogHints(Fl_Window* window, bool systemMenu, Fl_Window* owner) {
+namespace {
+
+void setHints(Fl_Window* window, bool systemMenu, Fl_Window* owner) {
     const Window xid = fl_xid(window);
     if (!xid) return;
     // A frame to move the window by and, with a system menu, a close box; never minimise,
@@ -38,10 +40,12 @@ void setDialogHints(Fl_Window* window, bool systemMenu, Fl_Window* owner) {
     const Atom dialogType = atom("_NET_WM_WINDOW_TYPE_DIALOG");
     XChangeProperty(fl_display, xid, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&dialogType), 1);
-    // Its own size is its only size, and its place is the one asked for.
+    // Its own size is its only size, and its place is the one asked for: static gravity keeps
+    // the client area there, the frame going around it.
     XSizeHints* size = XAllocSizeHints();
     if (size) {
-        size->flags = PPosition | USPosition | PMinSize | PMaxSize;
+        size->flags = PPosition | USPosition | PMinSize | PMaxSize | PWinGravity;
+        size->win_gravity = StaticGravity;
         size->x = window->x();
         size->y = window->y();
         size->min_width = size->max_width = window->w();
@@ -50,6 +54,20 @@ void setDialogHints(Fl_Window* window, bool systemMenu, Fl_Window* owner) {
         XFree(size);
     }
     if (owner && owner->shown()) XSetTransientForHint(fl_display, xid, fl_xid(owner));
+}
+
+} // namespace
+
+void showDialogWindow(Fl_Window* window, bool systemMenu, Fl_Window* owner) {
+    // FLTK creates and maps the window in one call, with hints of its own (which allow
+    // minimising). Ours must be in place before the window manager looks at the new window,
+    // so nobody else's requests are served until they are: the window manager answers the map
+    // request only after the grab.
+    fl_open_display();
+    XGrabServer(fl_display);
+    window->show();
+    setHints(window, systemMenu, owner);
+    XUngrabServer(fl_display);
     XFlush(fl_display);
 }
 

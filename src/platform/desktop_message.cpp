@@ -86,8 +86,7 @@ void desktopMessageBox(const std::string& text, const std::string& caption) {
     window.size_range(clientW, clientH, clientW, clientH);
     window.callback(messageClosed, &done); // the close box, or Escape
     window.set_modal();
-    window.show();
-    setDialogHints(&window, true, nullptr);
+    showDialogWindow(&window, true, nullptr);
     ok->take_focus();
     while (!done && window.shown())
         Fl::wait();

@@ -78,10 +78,14 @@ xdotool mousemove --sync 1023 767
 app_pid=$!
 info=$(window '^Info$')
 offers "$info" "the message box" "CLOSE MOVE" "$never"
-x=$(geometry "$info" "Absolute upper-left X") y=$(geometry "$info" "Absolute upper-left Y")
-w=$(geometry "$info" "Width") h=$(geometry "$info" "Height")
-centre_x=$((x + w / 2)) centre_y=$((y + h / 2))
-[ "${centre_x#-}" -ge 492 ] && [ "$centre_x" -le 532 ] && [ "$centre_y" -ge 364 ] && [ "$centre_y" -le 404 ] ||
+# Centred within the frame's few pixels, once the window manager has placed it.
+centred() {
+    x=$(geometry "$info" "Absolute upper-left X") y=$(geometry "$info" "Absolute upper-left Y")
+    w=$(geometry "$info" "Width") h=$(geometry "$info" "Height")
+    centre_x=$((x + w / 2)) centre_y=$((y + h / 2))
+    [ "$centre_x" -ge 492 ] && [ "$centre_x" -le 532 ] && [ "$centre_y" -ge 364 ] && [ "$centre_y" -le 404 ]
+}
+until_true centred ||
     fail "message box at $x,$y ${w}x$h: its centre $centre_x,$centre_y is not the screen's 512,384"
 click "$info" $((w / 2)) $((h - 29)) # its OK button
 gone '^Info$'
