@@ -85,7 +85,8 @@ uint32_t tickCount();
 
 // ---- Message boxes and cursor ---------------------------------------------------------------
 
-// A modal box with TEXT, CAPTION and one OK button; returns when it is closed. Headless:
+// A modal box with TEXT, CAPTION and one OK button, centred on the screen (never under the
+// pointer, which the saver parks in a corner); returns when it is closed. Headless:
 // writes "message: CAPTION: TEXT" (CR LF in TEXT as \n) to standard error and returns.
 void messageBox(const std::string& text, const std::string& caption);
 
