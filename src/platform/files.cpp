@@ -143,12 +143,13 @@ FileStatus readSmallFile(const std::string& path, size_t limit, std::string& con
     FILE* f = std::fopen(resolvePath(path).c_str(), "rb");
     if (!f) return FileStatus::cannotRead;
     char buffer[65536];
-    size_t got;
     // One byte past the limit is enough to know the file is too large.
-    while (contents.size() <= limit &&
-           (got = std::fread(buffer, 1, std::min(sizeof buffer, limit + 1 - contents.size()), f)) >
-               0)
+    while (contents.size() <= limit) {
+        const size_t want = std::min(sizeof buffer, limit + 1 - contents.size());
+        const size_t got = std::fread(buffer, 1, want, f);
+        if (got == 0) break;
         contents.append(buffer, got);
+    }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {
