@@ -24,9 +24,11 @@ void appendCopy(int d, std::string_view name, double dx, double dy, double dz) {
         const int copy = elementToWrite(e + d * m);
         const int16_t count = pointCountAt(e);
         scene.elementPointCount[copy] = count;
+        reserveSlots(copy, count);
         for (int j = 1; j <= count; ++j)
-            slotToWrite(copy, j) = toCount(slotAt(e, j) + d * n);
-        scene.elementNames[copy] = reader.objectName + "/" + pointNameAt(slotAt(e, 1) + d * n);
+            writeSlot(copy, j, wrapCount(slotAt(e, j) + d * n));
+        scene.elementNames[copy] =
+            reader.objectName + "/" + pointNameAt(wrapCount(slotAt(e, 1) + d * n));
     }
 }
 
@@ -43,8 +45,8 @@ void copyObject(int copies) {
                        readNumber(restField(restField(restField(line)))));
         }
         const long long k = copies;
-        reader.objectElementCount = toCount(reader.objectElementCount * (k + 1));
-        reader.objectPointCount = toCount(reader.objectPointCount * (k + 1));
+        reader.objectElementCount = wrapCount(reader.objectElementCount * (k + 1));
+        reader.objectPointCount = wrapCount(reader.objectPointCount * (k + 1));
     }
     readStatementView(textStore.chunkCount, reader.cursor, buffer); // the closing line
 }

@@ -134,6 +134,21 @@ TEST_F(Statements, CountsAtMaxElementPoints) {
     EXPECT_EQ(elementPoint(3, 38), 38);
 }
 
+TEST_F(Statements, ClosingSlotBelowOneIsNotWritten) {
+    // The block of -1 takes the element count back, so G is read into element 1 again: its
+    // count -3 leaves F's slots, whose first differs from the (absent) slot -3, and the
+    // closing slot -2 names no slot.
+    parseText(qzl({"BEGINOBJECT,P"}) + square +
+              qzl({"BEGINPLANE,1", "F,1,2,3,3,1,2,3", "ENDPLANE", "BEGINPLANE,-1", "ENDPLANE",
+                   "BEGINPLANE,1", "G,4,5,6,-3", "ENDPLANE", "ENDOBJECT"}));
+    EXPECT_EQ(scene.elementCount, 1);
+    EXPECT_EQ(scene.planeCount, 2);
+    EXPECT_EQ(scene.elementPointCount[1], -2);
+    EXPECT_EQ(scene.elementColor[1], (Rgb{4, 5, 6}));
+    for (int j = 0; j <= 5; ++j)
+        EXPECT_EQ(elementPoint(1, j), (Slots{0, 1, 2, 3, 1, 0})[j]) << j;
+}
+
 TEST_F(Statements, KeywordsAndIgnoredLines) {
     parseText(square + qzl({"=move,1,0,0", "=sCale,2,2,2", "=SC\xE4LE,5,5,5", "=FOO,1,2,3", "XYZ",
                             "beginline", "l,2,1,2", "endline", "=MOVE ,5,5,5", "ENDOBJECT"}));
