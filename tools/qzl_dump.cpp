@@ -1,6 +1,7 @@
 // qzl dump: each scene file loaded as the saver loads it, printed as one JSON object per line.
 #include "tools/qzl.h"
 
+#include "platform/platform.h"
 #include "render/camera.h"
 #include "saver/display.h"
 #include "saver/keyframes.h"
@@ -124,8 +125,9 @@ std::string sceneJson(const std::string& file) {
     return out;
 }
 
+// WxH; either may be 0, since the fit takes a zero-sized surface too.
 bool parseSize(const char* text, int& width, int& height) {
-    return std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0 &&
+    return std::sscanf(text, "%dx%d", &width, &height) == 2 && width >= 0 && height >= 0 &&
            width <= 32767 && height <= 32767;
 }
 
@@ -152,6 +154,12 @@ int qzlDump(int argc, char** argv) {
         }
     }
     if (files.empty()) return usage();
+    if (!settingsFile.empty() && !platform::fileExists(settingsFile)) {
+        std::fprintf(stderr, "qzl dump: %s: no such settings file\n", settingsFile.c_str());
+        return 1;
+    }
+    // A missing scene file is dumped as the loader leaves the scene, and fails the command.
+    int status = 0;
     for (const std::string& file : files) {
         // What scene preparation does before a load.
         if (settingsFile.empty())
@@ -160,9 +168,13 @@ int qzlDump(int argc, char** argv) {
             loadSettingsFrom(settingsFile);
         display.fitWidth = int16_t(width);
         display.fitHeight = int16_t(height);
+        if (!platform::fileExists(file)) {
+            std::fprintf(stderr, "qzl dump: %s: no such file\n", file.c_str());
+            status = 1;
+        }
         loadScene(file);
         const std::string json = sceneJson(file);
         std::fwrite(json.data(), 1, json.size(), stdout);
     }
-    return 0;
+    return status;
 }
