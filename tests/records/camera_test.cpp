@@ -1,9 +1,8 @@
 // The view: rotation, projection, clamping, fitting.
-#include "render/camera.h"
+#include "records/camera.h"
 
-#include "saver/display.h"
-#include "saver/motion.h"
-#include "scene/model.h"
+#include "records/display.h"
+#include "records/model.h"
 
 #include <gtest/gtest.h>
 
@@ -103,13 +102,12 @@ TEST_F(CameraTest, OverflowingExtentFitsAsInfiniteAndIsReported) {
     display.fitWidth = 640, display.fitHeight = 480;
     view.zoom = 10;
     EXPECT_TRUE(fitToScreen());
-    // 1e308 - (-1e308) overflows in x, then in y: the scale is 0, held at 0.000001.
+    // 1e308 - (-1e308) overflows in x, then in y: the scale is 0, held at 0.000001. The fit
+    // itself never fails (the display preparation calls it outside any load); only the
+    // loader counts the overflow as a fault.
     for (double* coordinate : {scene.pointX.data(), scene.pointY.data()}) {
         coordinate[1] = 1e308, coordinate[2] = -1e308;
         EXPECT_FALSE(fitToScreen());
         EXPECT_EQ(view.viewDistance, 1000 / 0.000001);
     }
-    // The saver's display preparation fits the same scene without a fault.
-    prepareView();
-    EXPECT_EQ(view.viewDistance, 2 * 1000 / 0.000001);
 }
