@@ -79,6 +79,10 @@ void parseStatements() {
         std::max<int16_t>(0, wrapCount(reader.objectPointBase + reader.objectPointCount));
     scene.elementCount =
         std::max<int16_t>(0, wrapCount(reader.objectElementBase + reader.objectElementCount));
+    // Wrapped figures can also count more than was read (-30000 - 30000 gives 5536): the
+    // tables hold every entry the totals count, fresh where nothing was read.
+    ensurePoint(scene.pointCount);
+    ensureElement(scene.elementCount);
 }
 
 std::string upperKeyword(std::string_view keyword) {
