@@ -45,8 +45,6 @@ void sizeElements(size_t n) {
     scene.depthOrder.resize(n * 2, 0);
     scene.elementNames.resize(std::max(n, scene.elementNames.size()));
     if (n <= old) return;
-    scene.elementPoints.reserve(scene.elementPoints.size() + (n - old) * initialSlotRoom);
-    scene.elementSlots.reserve(n);
     for (size_t e = old; e < n; ++e)
         scene.elementSlots.push_back(SlotBlock{appendSlots(initialSlotRoom), initialSlotRoom});
 }
