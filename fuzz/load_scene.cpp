@@ -32,7 +32,7 @@ void checkScene() {
                 "no NaN or infinity in the scene");
     for (int e = 1; e <= scene.elementCount; ++e) {
         const int count = scene.elementPointCount[e];
-        require(count >= 0 && count < scene.slotStride, "point slots within the table");
+        require(count >= 0 && count < scene.elementSlots[e].room, "point slots within the table");
         for (int j = 1; j <= count; ++j)
             require(elementPoint(e, j) >= 1, "references below 1 are mended");
     }

@@ -1,6 +1,7 @@
 // qzl dump: each scene file loaded as the saver loads it, printed as one JSON object per line.
 #include "tools/qzl.h"
 
+#include "platform/platform.h"
 #include "platform/size_text.h"
 #include "records/camera.h"
 #include "records/display.h"
@@ -138,7 +139,8 @@ int qzlDump(int argc, char** argv) {
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
-            if (!parseSize(argv[++i], 32767, width, height)) return usage();
+            // Either side may be 0: the fit takes a zero-sized surface too.
+            if (!parseSize(argv[++i], 32767, width, height, 0)) return usage();
         } else if (!std::strcmp(argv[i], "--settings") && i + 1 < argc) {
             settingsFile = argv[++i];
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
@@ -148,6 +150,12 @@ int qzlDump(int argc, char** argv) {
         }
     }
     if (files.empty()) return usage();
+    if (!settingsFile.empty() && !platform::fileExists(settingsFile)) {
+        std::fprintf(stderr, "qzl dump: %s: no such settings file\n", settingsFile.c_str());
+        return 1;
+    }
+    // A missing scene file is dumped as the loader leaves the scene, and fails the command.
+    int status = 0;
     for (const std::string& file : files) {
         // What scene preparation does before a load.
         if (settingsFile.empty())
@@ -155,9 +163,13 @@ int qzlDump(int argc, char** argv) {
         else
             loadSettingsFrom(settingsFile);
         setFitSize(width, height);
+        if (!platform::fileExists(file)) {
+            std::fprintf(stderr, "qzl dump: %s: no such file\n", file.c_str());
+            status = 1;
+        }
         loadScene(file);
         const std::string json = sceneJson(file);
         std::fwrite(json.data(), 1, json.size(), stdout);
     }
-    return 0;
+    return status;
 }

@@ -88,8 +88,10 @@ std::string framePath(const std::string& output, int frame) {
     return output.substr(0, dot) + number + output.substr(dot);
 }
 
-// What scene preparation does for a playlist entry, with W x H as the surface size.
-bool prepare(const Options& o) {
+// What scene preparation does for a playlist entry, with W x H as the surface size. False
+// when the settings file is missing; MISSING tells whether the scene file is (its frames
+// show the built-in object then).
+bool prepare(const Options& o, bool& missing) {
     setFitSize(o.width, o.height);
     if (!o.settingsFile.empty() && !platform::fileExists(o.settingsFile)) {
         std::fprintf(stderr, "qzl render: %s: no such settings file\n", o.settingsFile.c_str());
@@ -99,7 +101,8 @@ bool prepare(const Options& o) {
         loadSettings();
     else
         loadSettingsFrom(o.settingsFile);
-    if (!platform::fileExists(o.file)) {
+    missing = !platform::fileExists(o.file);
+    if (missing) {
         std::fprintf(stderr, "qzl render: %s: no such file; drawing the built-in object\n",
                      o.file.c_str());
         buildDefaultObject();
@@ -147,11 +150,13 @@ int qzlRender(int argc, char** argv) {
     Options o;
     if (!parseArguments(argc, argv, o)) return usage();
     if (o.palette) platform::setReportedColours(256);
-    if (!prepare(o)) return 1;
+    bool missing = false;
+    if (!prepare(o, missing)) return 1;
     prepareView();
     Surface surface;
     createSurface(surface, o.width, o.height);
     DeviceContext dc;
     dc.target = &surface;
-    return animate(o, dc) ? 0 : 1;
+    // The frames of a missing file are written all the same; the command still fails.
+    return animate(o, dc) && !missing ? 0 : 1;
 }

@@ -12,24 +12,28 @@ int16_t* slots(int e) {
     return &elementPoint(e, 0);
 }
 
-// Element FROM takes place TO: count, plane flag, colour, and the slots up to its count;
-// every further slot becomes 0.
+// Clears slots FROM..room-1 of element E.
+void clearSlotsFrom(int e, int from) {
+    const int room = scene.elementSlots[e].room;
+    if (from < room) std::fill(slots(e) + from, slots(e) + room, int16_t(0));
+}
+
+// Element FROM takes place TO: count, plane flag, colour and its slot block, whose slots
+// beyond the count become 0. TO's block goes back to FROM, which the caller clears or
+// overwrites, so every block keeps exactly one owner.
 void moveElement(int from, int to) {
-    const int stride = scene.slotStride;
-    const int count = scene.elementPointCount[from];
-    scene.elementPointCount[to] = int16_t(count);
+    scene.elementPointCount[to] = scene.elementPointCount[from];
     scene.elementIsPlane[to] = scene.elementIsPlane[from];
     scene.elementColor[to] = scene.elementColor[from];
-    const int kept = std::clamp(count + 1, 1, stride);
-    std::copy_n(slots(from) + 1, kept - 1, slots(to) + 1);
-    std::fill(slots(to) + kept, slots(to) + stride, int16_t(0));
+    std::swap(scene.elementSlots[to], scene.elementSlots[from]);
+    clearSlotsFrom(to, std::max<int>(scene.elementPointCount[to], 0) + 1);
 }
 
 void clearElement(int e) {
     scene.elementPointCount[e] = 0;
     scene.elementIsPlane[e] = 0;
     scene.elementColor[e] = Rgb{};
-    std::fill(slots(e), slots(e) + scene.slotStride, int16_t(0));
+    clearSlotsFrom(e, 0);
 }
 
 void lowerElementCount(int by) {
@@ -42,10 +46,6 @@ void lowerElementCount(int by) {
 void shorten(int e, int count, int kept) {
     std::fill(slots(e) + kept + 1, slots(e) + count + 1, int16_t(0));
     scene.elementPointCount[e] = int16_t(kept);
-}
-
-int usedSlots(int e) {
-    return std::min<int>(scene.elementPointCount[e], scene.slotStride - 1);
 }
 
 // The repeated-points scan of one element, in one pass. The scan walks i = 1, 2, ...: when slot i

@@ -23,7 +23,8 @@ void appendCopy(int d, std::string_view name, double dx, double dy, double dz) {
     }
     for (long long e = q0 + 1; e <= q0 + m; ++e) {
         const int copy = copyShiftedElement(e, e + d * m, d * n);
-        scene.elementNames[copy] = reader.objectName + "/" + pointNameAt(slotAt(e, 1) + d * n);
+        scene.elementNames[copy] =
+            reader.objectName + "/" + pointNameAt(wrapCount(slotAt(e, 1) + d * n));
     }
 }
 
@@ -33,8 +34,9 @@ int copyShiftedElement(long long from, long long to, long long offset) {
     const int copy = elementToWrite(to);
     const int16_t count = pointCountAt(from);
     scene.elementPointCount[copy] = count;
+    reserveSlots(copy, count);
     for (int s = 1; s <= count; ++s)
-        slotToWrite(copy, s) = toCount(slotAt(from, s) + offset);
+        writeSlot(copy, s, wrapCount(slotAt(from, s) + offset));
     return copy;
 }
 
@@ -49,8 +51,8 @@ void copyObject(int copies) {
                        readNumber(restField(restField(restField(line)))));
         }
         const long long k = copies;
-        reader.objectElementCount = toCount(reader.objectElementCount * (k + 1));
-        reader.objectPointCount = toCount(reader.objectPointCount * (k + 1));
+        reader.objectElementCount = wrapCount(reader.objectElementCount * (k + 1));
+        reader.objectPointCount = wrapCount(reader.objectPointCount * (k + 1));
     }
     readStatementView(textStore.chunkCount, reader.cursor, buffer); // the closing line
 }

@@ -38,7 +38,7 @@ void skipTo(Cursor& cursor, std::string_view end) {
 void countElementBlock(std::string_view line, int headerSkip, int countCommas, std::string_view end,
                        Cursor& cursor, Figures& figures) {
     const double h = readNumber(line.size() > size_t(headerSkip) ? line.substr(headerSkip) : "");
-    reader.objectElementCount = truncToCount(reader.objectElementCount + std::trunc(h));
+    reader.objectElementCount = wrapCount(reader.objectElementCount + toInteger(h));
     Cursor copy = cursor;
     std::string buffer;
     for (double i = 1; i <= h && copy.chunk <= textStore.chunkCount; ++i) {
@@ -46,7 +46,7 @@ void countElementBlock(std::string_view line, int headerSkip, int countCommas, s
         const std::string_view element = readStatementView(textStore.chunkCount, copy, buffer);
         const double c = readNumber(afterCommas(element, countCommas));
         figures.l = std::max(figures.l, c);
-        scene.maxElementPoints = truncToCount(std::max<double>(scene.maxElementPoints, c));
+        scene.maxElementPoints = toInteger(std::max<double>(scene.maxElementPoints, c));
         figures.t = checkFinite(figures.t + c);
     }
     skipTo(cursor, end);
@@ -73,7 +73,7 @@ void countLine(std::string_view line, Cursor& cursor, Figures& figures) {
         figures = Figures{};
     } else if (beginsWith(line, "BEGINPLOT")) {
         const double h = readNumber(line.size() > 10 ? line.substr(10) : "");
-        reader.objectPointCount = truncToCount(n + std::trunc(h));
+        reader.objectPointCount = wrapCount(reader.objectPointCount + toInteger(h));
         skipTo(cursor, "ENDPLOT");
     } else if (beginsWith(line, "BEGINLINE")) {
         countElementBlock(line, 10, 1, "ENDLINE", cursor, figures);
@@ -82,26 +82,26 @@ void countLine(std::string_view line, Cursor& cursor, Figures& figures) {
     } else if (beginsWith(line, "BEGINCOPY")) {
         // A copy count below 0 adds no copies.
         const double k = std::max(0.0, readNumber(afterCommas(line, 1)));
-        reader.objectElementCount = truncToCount(checkFinite(m * k + m));
-        reader.objectPointCount = truncToCount(checkFinite(n * k + n));
+        reader.objectElementCount = toInteger(checkFinite(m * k + m));
+        reader.objectPointCount = toInteger(checkFinite(n * k + n));
         figures.t += reader.objectElementCount;
     } else if (beginsWith(line, "=") && line.find("ROTATE,") != std::string_view::npos) {
         const Rotation rot = rotationOf(line);
-        reader.objectElementCount = truncToCount(checkFinite(m * (rot.r + 1) + n));
-        reader.objectPointCount = truncToCount(checkFinite(n * (rot.r + 1)));
+        reader.objectElementCount = toInteger(checkFinite(m * (rot.r + 1) + n));
+        reader.objectPointCount = toInteger(checkFinite(n * (rot.r + 1)));
         figures.t += reader.objectElementCount;
     } else if (beginsWith(line, "=") && line.find("ROTATE/P,") != std::string_view::npos) {
         const Rotation rot = rotationOf(line);
         const double x = checkFinite(rot.r * std::max(figures.t, n));
-        reader.objectElementCount = truncToCount(rot.e - rot.a == 360 ? checkFinite(x - 2 * m) : x);
-        reader.objectPointCount = truncToCount(checkFinite(n * (rot.r + 1)));
+        reader.objectElementCount = toInteger(rot.e - rot.a == 360 ? checkFinite(x - 2 * m) : x);
+        reader.objectPointCount = toInteger(checkFinite(n * (rot.r + 1)));
     } else if (beginsWith(line, "=DRAG,")) {
-        reader.objectElementCount = toCount((long long)(2 * m + n));
-        reader.objectPointCount = toCount((long long)(2 * n));
+        reader.objectElementCount = wrapCount((long long)(2 * m + n));
+        reader.objectPointCount = wrapCount((long long)(2 * n));
         figures.t += reader.objectElementCount;
     } else if (beginsWith(line, "=DRAG/P,")) {
-        reader.objectElementCount = truncToCount(checkFinite(2 * m + std::trunc(figures.l)));
-        reader.objectPointCount = toCount((long long)(2 * n));
+        reader.objectElementCount = toInteger(checkFinite(2 * m + std::trunc(figures.l)));
+        reader.objectPointCount = wrapCount((long long)(2 * n));
         figures.t += reader.objectElementCount;
     }
 }
@@ -117,8 +117,8 @@ void countScene() {
     for (;;) {
         const std::string_view line = readStatementView(textStore.chunkCount, cursor, buffer);
         if (line.substr(0, 9) == "ENDOBJECT") {
-            scene.pointCount = toCount(scene.pointCount + reader.objectPointCount);
-            scene.elementCount = toCount(scene.elementCount + reader.objectElementCount);
+            scene.pointCount = wrapCount(scene.pointCount + reader.objectPointCount);
+            scene.elementCount = wrapCount(scene.elementCount + reader.objectElementCount);
         }
         if (cursor.chunk == 0 || cursor.chunk > textStore.chunkCount) return;
         countLine(line, cursor, figures);

@@ -6,6 +6,7 @@
 #include "records/camera.h"
 #include "records/model.h"
 #include "scene/loadfault.h"
+#include "scene/numbers.h"
 #include "scene/reader.h"
 
 #include <cmath>
@@ -24,11 +25,17 @@ void checkStep(double step) {
     if (step == 0) throw LoadFault("rotation step of 0");
 }
 
+// The first step angle START + STEP; an overflow there is a fault, as it would be in the
+// statement's first rotation.
+double firstStep(double start, double step) {
+    checkStep(step);
+    return checkFinite(start + step);
+}
+
 // K, the number of step angles START + STEP, + 2 STEP, ... by repeated addition.
 long long stepCount(double start, double end, double step) {
-    checkStep(step);
     long long k = 0;
-    for (double theta = start + step; notPassed(theta, end, step); theta += step) {
+    for (double theta = firstStep(start, step); notPassed(theta, end, step); theta += step) {
         if (++k > maxSweepSteps) throw LoadFault("rotation of more than 1,000,000 steps");
         spendLoadWork();
     }
@@ -95,7 +102,7 @@ void appendQuad(long long target, int a, int b, long long j, Rgb colour) {
     const long long corners[5] = {a + (j - 1) * n, b + (j - 1) * n, b + j * n, a + j * n,
                                   a + (j - 1) * n};
     for (int s = 0; s < 5; ++s)
-        slotToWrite(quad, s + 1) = toCount(corners[s]);
+        writeSlot(quad, s + 1, wrapCount(corners[s]));
     scene.elementPointCount[quad] = 5;
     scene.elementIsPlane[quad] = 1;
     scene.elementColor[quad] = colour;
@@ -121,7 +128,7 @@ bool emptyObject() {
 } // namespace
 
 void sweepLines(Axis axis, double start, double end, double step) {
-    checkStep(step);
+    firstStep(start, step);
     if (emptyObject()) return;
     const long long k = stepCount(start, end, step);
     const long long n = reader.objectPointCount, m = reader.objectElementCount;
@@ -138,8 +145,8 @@ void sweepLines(Axis axis, double start, double end, double step) {
                 copyAttributes(e, elementToWrite(e + k * m));
         addMeridians(start, end, step);
     }
-    reader.objectPointCount = toCount(n + k * n);
-    reader.objectElementCount = toCount(m + k * m + n);
+    reader.objectPointCount = wrapCount(n + k * n);
+    reader.objectElementCount = wrapCount(m + k * m + n);
 }
 
 void addMeridians(double start, double end, double step) {
@@ -147,26 +154,26 @@ void addMeridians(double start, double end, double step) {
     const long long m = reader.objectElementCount, q0 = reader.objectElementBase;
     const long long k = stepCount(start, end, step);
     const double span = divide(checkFinite(end - start), step);
-    // The whole steps of the span (cut toward zero), plus the slot of the point itself.
-    const int16_t count = toCount((long long)truncToCount(span) + 1);
+    // The whole steps of the span (cut toward zero), plus the slot of the point itself. Slot
+    // and point numbers are 16-bit figures and wrap; a slot below 1 is not written.
+    const int16_t count = wrapCount(toInteger(span) + 1);
     for (long long p = p0 + 1; p <= p0 + n; ++p) {
         const int meridian = elementToWrite(q0 + m + k * m + (p - p0));
-        if (count > 0) ensureSlots(count);
+        reserveSlots(meridian, count);
         scene.elementPointCount[meridian] = count;
-        const double named = std::trunc(checkFinite(span * n + p));
         scene.elementNames[meridian] =
-            reader.objectName + "/" + (std::abs(named) < 1e9 ? pointNameAt((long long)named) : "");
+            reader.objectName + "/" + pointNameAt(toInteger(checkFinite(span * n + p)));
         for (double v = start; notPassed(v, end, step); v += step) {
             const double steps = divide(checkFinite(v - start), step);
-            const long long slot = (long long)truncToCount(steps) + 1;
-            slotToWrite(meridian, slot) = truncToCount(checkFinite(steps * n + p));
+            writeSlot(meridian, wrapCount(toInteger(steps) + 1),
+                      toInteger(checkFinite(steps * n + p)));
         }
     }
 }
 
 void sweepPlanes(Axis axis, double start, double end, double step, double red, double green,
                  double blue) {
-    checkStep(step);
+    firstStep(start, step);
     if (emptyObject()) return;
     const long long k = stepCount(start, end, step);
     const Rgb colour{colourByte(red), colourByte(green), colourByte(blue)};
@@ -191,10 +198,10 @@ void sweepPlanes(Axis axis, double start, double end, double step, double red, d
         }
     }
     const long long appended = target - (q0 + m);
-    reader.objectPointCount = toCount(n + k * n);
+    reader.objectPointCount = wrapCount(n + k * n);
     if (!open) reader.objectElementCount = 0;
-    reader.objectElementCount = toCount(reader.objectElementCount + appended);
-    scene.planeCount = toCount(scene.planeCount + appended);
+    reader.objectElementCount = wrapCount(reader.objectElementCount + appended);
+    scene.planeCount = wrapCount(scene.planeCount + appended);
 }
 
 void turnObject(double alpha, double beta, double gamma) {

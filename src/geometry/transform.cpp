@@ -33,7 +33,7 @@ int appendElement(long long number, std::initializer_list<long long> slots, bool
     const int element = elementToWrite(number);
     int s = 0;
     for (long long point : slots)
-        slotToWrite(element, ++s) = toCount(point);
+        writeSlot(element, ++s, wrapCount(point));
     scene.elementPointCount[element] = int16_t(s);
     scene.elementIsPlane[element] = plane;
     return element;
@@ -89,8 +89,8 @@ void dragObject(double dx, double dy, double dz, double red, double green, doubl
                     appendElement(q0 + 2 * m + ++added, {a, a + n, b + n, b, a}, true);
                 scene.elementColor[plane] = colour;
             }
-        scene.planeCount = toCount(scene.planeCount + added);
+        scene.planeCount = wrapCount(scene.planeCount + added);
     }
-    reader.objectElementCount = toCount(2 * m + added);
-    reader.objectPointCount = toCount(2 * n);
+    reader.objectElementCount = wrapCount(2 * m + added);
+    reader.objectPointCount = wrapCount(2 * n);
 }

@@ -63,7 +63,7 @@ void projectPoint(int i) {
     scene.pointScreenY[i] = clampToShort(view.screenCentreY + (v * view.projectionScale) / depth);
 }
 
-void fitToScreen() {
+bool fitToScreen() {
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     view.perspective = 100;
     view.shadeReference = 300;
@@ -73,8 +73,10 @@ void fitToScreen() {
         minY = std::min(minY, scene.pointY[i]);
         maxY = std::max(maxY, scene.pointY[i]);
     }
-    const double sW = (display.fitWidth / std::max(maxX - minX, 1.0)) * 0.5;
-    const double sH = (display.fitHeight / std::max(maxY - minY, 1.0)) * 0.5;
+    const double extentX = maxX - minX, extentY = maxY - minY;
+    const double sW = (display.fitWidth / std::max(extentX, 1.0)) * 0.5;
+    const double sH = (display.fitHeight / std::max(extentY, 1.0)) * 0.5;
     const double s = std::min(sW, sH);
     view.viewDistance = (100 * view.zoom) / std::max(s, 0.000001);
+    return std::isfinite(extentX) && std::isfinite(extentY);
 }

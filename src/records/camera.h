@@ -51,5 +51,7 @@ void projectPoint(int i);
 short clampToShort(double value);
 
 // Chooses viewDistance so the scene's x and y extent fits fitWidth x fitHeight; sets
-// perspective 100 and shadeReference 300.
-void fitToScreen();
+// perspective 100 and shadeReference 300. Never fails: an extent that overflows (points near
+// both ends of the double range) fits as an infinite one, giving the largest distance.
+// Returns false in that case, which the loader counts as an arithmetic fault.
+bool fitToScreen();

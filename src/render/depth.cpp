@@ -35,7 +35,7 @@ namespace {
 // ---- Keys -----------------------------------------------------------------------------------
 
 int32_t elementKey(int e) {
-    const int count = std::min<int>(scene.elementPointCount[e], scene.slotStride - 1);
+    const int count = usedSlots(e);
     if (count <= 0) return 0;
     double sum = 0;
     for (int k = 1; k <= count; ++k) {

@@ -72,7 +72,7 @@ inline int elements() {
     return std::min<int>(scene.elementCount, storedElements() - 1);
 }
 inline int slots(int e) {
-    return std::min<int>(scene.elementPointCount[e], scene.slotStride - 1);
+    return usedSlots(e);
 }
 
 void drawDisc(DeviceContext& dc, int i) {

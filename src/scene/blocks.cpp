@@ -71,6 +71,7 @@ void readStandardPoint(int k, std::string_view line) {
 // Point references of an element line from REFS on: slot j takes the next field, the last
 // slot the whole remaining text; a reference above pointCount becomes 1.
 void readReferences(int e, int count, std::string_view refs) {
+    reserveSlots(e, count);
     for (int j = 1; j <= count; ++j) {
         std::string_view field = refs;
         if (j < count) {
@@ -82,7 +83,7 @@ void readReferences(int e, int count, std::string_view refs) {
         }
         short point = toInteger(readNumber(field) + reader.objectPointBase);
         if (point > scene.pointCount) point = 1;
-        slotToWrite(e, j) = point;
+        writeSlot(e, j, point);
     }
 }
 
@@ -107,15 +108,17 @@ void readPlaneElement(int e, std::string_view line) {
     scene.elementColor[e] = Rgb{rgb[0], rgb[1], rgb[2]};
     int16_t count = readInteger(firstField(rest));
     scene.elementIsPlane[e] = 1;
-    scene.planeCount = toCount(scene.planeCount + 1);
+    scene.planeCount = wrapCount(scene.planeCount + 1);
     if (count > scene.maxElementPoints) count = 2;
     scene.elementPointCount[e] = count;
+    reserveSlots(e, count + 1); // with the closing slot
     readReferences(e, count, restField(rest));
-    // A plane is closed: its last slot repeats its first point.
+    // A plane is closed: its last slot repeats its first point. The count wraps like any
+    // 16-bit figure; a closing slot below 1 (a count below 0) is not written.
     const int16_t first = slotAt(e, 1);
     if (first != slotAt(e, count)) {
-        const int16_t closed = toCount(count + 1);
-        slotToWrite(e, closed) = first;
+        const int16_t closed = wrapCount(count + 1);
+        writeSlot(e, closed, first);
         scene.elementPointCount[e] = closed;
     }
 }
@@ -140,7 +143,7 @@ void readPointBlock(std::string_view header) {
         else
             readStandardPoint(point, line);
     }
-    reader.objectPointCount = toCount(reader.objectPointCount + n);
+    reader.objectPointCount = wrapCount(reader.objectPointCount + n);
     readStatementView(textStore.chunkCount, reader.cursor, buffer); // the closing line
 }
 
@@ -157,6 +160,6 @@ void readElementBlock(std::string_view header, bool planes) {
         else
             readLineElement(element, line);
     }
-    reader.objectElementCount = toCount(reader.objectElementCount + n);
+    reader.objectElementCount = wrapCount(reader.objectElementCount + n);
     readStatementView(textStore.chunkCount, reader.cursor, buffer); // the closing line
 }

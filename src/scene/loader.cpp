@@ -52,7 +52,8 @@ void readSceneFile(const std::string& path) {
     allocateScene();
     setProgressText(byLanguage("Parsing syntax...", "Syntax analysieren..."));
     parseStatements();
-    fitToScreen();
+    // Inside the load an overflowing extent is an arithmetic fault like any other.
+    if (!fitToScreen()) throw LoadFault("arithmetic overflow");
 }
 
 // An empty result becomes the built-in object; planes switch solid drawing on.

@@ -15,10 +15,10 @@ extern LoadOutcome loadOutcome;
 // block header annotation, counting pass, allocation, statement pass, fit to the screen, the
 // built-in object for an empty result, clean-up. Shows the progress window meanwhile. An
 // empty path only cleans the current scene up; a missing file keeps it (or builds the
-// built-in object when it is empty). Any fault (file error, memory exhausted, arithmetic
-// fault, a count past 32767) abandons the file: counts 0, text store emptied, built-in
-// object. Always ends with a scene that has points and elements. On success sets
-// sceneFilePath to PATH.
+// built-in object when it is empty). 16-bit figures wrap and do not fail a load; any fault
+// (file error, memory exhausted, arithmetic fault, a point or element number past the
+// tables' 32767) abandons the file: counts 0, text store emptied, built-in object. Always ends with
+// a scene that has points and elements. On success sets sceneFilePath to PATH.
 void loadScene(const std::string& path);
 
 // Every program-wide record a load reads or writes (scene, view, display values, keyframes,

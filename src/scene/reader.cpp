@@ -5,6 +5,7 @@
 #include "scene/loadfault.h"
 #include "scene/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 ReaderState reader;
@@ -28,14 +29,8 @@ void spendLoadWork(long long units) {
     if (loadWork > maxLoadWork) throw LoadFault("the file needs too much work");
 }
 
-int16_t toCount(long long value) {
-    if (value < -32768 || value > 32767) throw LoadFault("count passes 32767");
-    return int16_t(value);
-}
-
-int16_t truncToCount(double value) {
-    if (!(value > -32769.0 && value < 32768.0)) throw LoadFault("count passes 32767");
-    return int16_t(value);
+int16_t wrapCount(long long value) {
+    return int16_t(uint16_t(uint64_t(value) & 0xFFFF));
 }
 
 double checkFinite(double value) {
@@ -68,16 +63,23 @@ int elementToWrite(long long element) {
     return int(element);
 }
 
-int16_t& slotToWrite(int element, long long slot) {
+void writeSlot(int element, int slot, int16_t value) {
     spendLoadWork();
-    if (slot < 1) throw LoadFault("slot number below 1");
-    if (slot > 32767) throw LoadFault("count passes 32767");
-    if (slot >= scene.slotStride) ensureSlots(int(slot));
-    return elementPoint(element, int(slot));
+    if (slot < 1) return;
+    const int room = scene.elementSlots[element].room;
+    // A writer that did not reserve: grow by half the block at least, so slot by slot
+    // growth stays linear.
+    if (slot >= room) ensureSlot(element, std::max(slot, std::min(room + room / 2, 32767)));
+    elementPoint(element, slot) = value;
+}
+
+void reserveSlots(int element, int count) {
+    if (count >= 1) ensureSlot(element, count);
 }
 
 int16_t slotAt(long long element, long long slot) {
-    if (element < 0 || element >= storedElements() || slot < 0 || slot >= scene.slotStride)
+    if (element < 0 || element >= storedElements() || slot < 0 ||
+        slot >= scene.elementSlots[element].room)
         return 0;
     return elementPoint(int(element), int(slot));
 }

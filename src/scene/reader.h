@@ -39,13 +39,11 @@ void resetLoadWork();
 // Counts UNITS of work; beyond maxLoadWork the load fails (LoadFault).
 void spendLoadWork(long long units = 1);
 
-// ---- Checked arithmetic: every fault ends the load through LoadFault --------------------
+// ---- Arithmetic of a load: 16-bit figures wrap, real faults end it through LoadFault ----
 
-// VALUE as a 16-bit count or point number; a value outside -32768..32767 is a fault.
-int16_t toCount(long long value);
-
-// TRUNC(VALUE) as a 16-bit count; a value outside the range (or not finite) is a fault.
-int16_t truncToCount(double value);
+// VALUE as a 16-bit count or point number: its low 16 bits as a signed value, the way the
+// 16-bit figures of a scene wrap (32767 + 1 gives -32768). Never a fault.
+int16_t wrapCount(long long value);
 
 // VALUE itself; infinity or NaN (an overflow or invalid operation) is a fault.
 double checkFinite(double value);
@@ -57,15 +55,20 @@ double divide(double a, double b);
 uint8_t colourByte(double value);
 
 // ---- Table access for writers -----------------------------------------------------------
-// Writing a point or element number below 1 (or above 32767) is a fault; the tables grow
-// when the number lies beyond what is stored. Reading outside what is stored gives a fresh
-// entry's values.
+// Writing a point or element number below 1 or above 32767 (beyond the largest table) is a
+// fault; the tables grow when the number lies beyond what is stored. Reading outside what
+// is stored gives a fresh entry's values.
 
 int pointToWrite(long long point);
 int elementToWrite(long long element);
 
-// Slot SLOT of a stored element, grown into existence; SLOT below 1 is a fault.
-int16_t& slotToWrite(int element, long long slot);
+// Stores VALUE in slot SLOT of stored element ELEMENT, its block grown when needed. A slot
+// number below 1 names no slot: the write is skipped.
+void writeSlot(int element, int slot, int16_t value);
+
+// Makes room in stored element ELEMENT for slots 1..COUNT at once (nothing for COUNT < 1),
+// for writers that know how many slots they fill.
+void reserveSlots(int element, int count);
 
 int16_t slotAt(long long element, long long slot);
 int16_t pointCountAt(long long element);

@@ -64,20 +64,25 @@ void parseStatements() {
         const std::string_view line =
             readStatementView(textStore.chunkCount, reader.cursor, buffer);
         if (line.substr(0, 9) == "ENDOBJECT") {
-            reader.objectPointBase = toCount(reader.objectPointBase + reader.objectPointCount);
+            reader.objectPointBase = wrapCount(reader.objectPointBase + reader.objectPointCount);
             reader.objectElementBase =
-                toCount(reader.objectElementBase + reader.objectElementCount);
+                wrapCount(reader.objectElementBase + reader.objectElementCount);
             reader.objectPointCount = reader.objectElementCount = 0;
         }
         if (reader.cursor.chunk == 0 || reader.cursor.chunk > textStore.chunkCount) break;
         dispatch(line);
     }
     checkPointsFinite();
-    // Negative block counts can leave negative totals; a scene has no fewer than 0 points.
+    // Negative block counts (or wrapped figures) can leave negative totals; a scene has no
+    // fewer than 0 points.
     scene.pointCount =
-        std::max<int16_t>(0, toCount(reader.objectPointBase + reader.objectPointCount));
+        std::max<int16_t>(0, wrapCount(reader.objectPointBase + reader.objectPointCount));
     scene.elementCount =
-        std::max<int16_t>(0, toCount(reader.objectElementBase + reader.objectElementCount));
+        std::max<int16_t>(0, wrapCount(reader.objectElementBase + reader.objectElementCount));
+    // Wrapped figures can also count more than was read (-30000 - 30000 gives 5536): the
+    // tables hold every entry the totals count, fresh where nothing was read.
+    ensurePoint(scene.pointCount);
+    ensureElement(scene.elementCount);
 }
 
 std::string upperKeyword(std::string_view keyword) {

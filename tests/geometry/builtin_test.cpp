@@ -12,7 +12,6 @@ TEST(AllocateScene, RaisesSlotsAndStartsEverythingEmpty) {
     scene.pointCount = 3, scene.elementCount = 10, scene.maxElementPoints = 5;
     allocateScene();
     EXPECT_EQ(scene.maxElementPoints, 38);
-    EXPECT_EQ(scene.slotStride, 39);
     EXPECT_EQ(scene.pointNames.size(), 11u);
     EXPECT_EQ(scene.elementNames.size(), 11u);
     EXPECT_EQ(storedPoints(), 4);
@@ -21,22 +20,32 @@ TEST(AllocateScene, RaisesSlotsAndStartsEverythingEmpty) {
         EXPECT_EQ(scene.elementPointCount[e], 0);
         EXPECT_EQ(scene.elementColor[e], Rgb{});
         EXPECT_FALSE(scene.elementIsPlane[e]);
+        EXPECT_EQ(scene.elementSlots[e].room, 39);
         for (int k = 0; k <= 38; ++k)
             EXPECT_EQ(elementPoint(e, k), 0);
     }
     EXPECT_EQ(scene.pointX[3], 0);
 }
 
-TEST(EnsureSlots, WidensEveryElementAndKeepsItsPoints) {
-    resetScene();
-    scene.elementCount = 2;
-    allocateScene();
-    elementPoint(2, 38) = 7;
-    ensureSlots(73);
-    EXPECT_GE(scene.slotStride, 74);
-    EXPECT_EQ(scene.maxElementPoints, 38);
-    EXPECT_EQ(elementPoint(2, 38), 7);
-    EXPECT_EQ(elementPoint(2, 73), 0);
+TEST(EnsureSlot, WidensOneElementAndKeepsEveryPoint) {
+    // Element 2's block ends the table and grows where it stands; element 1's moves.
+    for (const int grown : {1, 2}) {
+        resetScene();
+        scene.elementCount = 2;
+        scene.maxElementPoints = 20000; // reserved for no element
+        allocateScene();
+        EXPECT_EQ(scene.elementPoints.size(), 3u * 39);
+        elementPoint(1, 38) = 5;
+        elementPoint(2, 38) = 7;
+        ensureSlot(grown, 73);
+        EXPECT_EQ(scene.elementSlots[grown].room, 74) << grown;
+        EXPECT_EQ(scene.elementSlots[3 - grown].room, 39) << grown;
+        EXPECT_EQ(elementPoint(1, 38), 5) << grown;
+        EXPECT_EQ(elementPoint(2, 38), 7) << grown;
+        EXPECT_EQ(elementPoint(grown, 73), 0) << grown;
+        EXPECT_GE(scene.polygonX.size(), 74u) << grown;
+        EXPECT_EQ(scene.maxElementPoints, 20000);
+    }
 }
 
 TEST(BuiltinObject, ReplacesAnIncompleteSceneWithTheFrame) {

@@ -77,12 +77,35 @@ TEST(CountingPass, FileShowsWhatTheStatementPassBuilds) {
     }
 }
 
-TEST(CountingPass, StepZeroAndFiguresPast32767AreFaults) {
+TEST(CountingPass, FiguresWrapTo16BitsLikeTheIntegerRule) {
+    const struct {
+        const char* what;
+        std::string text;
+        int points, elements, maxSlots;
+    } cases[] = {
+        // 40000 gives -25536; allocateScene raises it to 38 later.
+        {"point count on an element line", object(2, {"a,40000,1,2"}), 2, 1, -25536},
+        // 2 x 360001 points, 1 x 360001 + 2 elements.
+        {"fine rotation", object(2, {"a,2,1,2"}, {"=GAMMA ROTATE,0,360,0.001"}),
+         720002 - 11 * 65536, 360003 - 5 * 65536, 2},
+        {"copies", object(3, {"a,2,1,2"}, {"BEGINCOPY,10922", "ENDCOPY"}), 32769 - 65536, 10923, 2},
+        {"two objects", object(20000, {}) + object(20000, {}), 40000 - 65536, 0, 0},
+    };
+    for (const auto& c : cases) {
+        resetLoaderState();
+        countText(c.text);
+        EXPECT_EQ(scene.pointCount, c.points) << c.what;
+        EXPECT_EQ(scene.elementCount, c.elements) << c.what;
+        EXPECT_EQ(scene.maxElementPoints, c.maxSlots) << c.what;
+    }
+}
+
+TEST(CountingPass, StepZeroAndFiguresOutsideThe32BitRangeAreFaults) {
     resetLoaderState();
     EXPECT_THROW(countText(object(2, {"a,2,1,2"}, {"=GAMMA ROTATE,0,90,0"})), LoadFault);
     EXPECT_THROW(countText(object(2, {"a,2,1,2"}, {"=GAMMA ROTATE/P,0,90,-0,1,1,1"})), LoadFault);
-    EXPECT_THROW(countText(object(2, {"a,2,1,2"}, {"=GAMMA ROTATE,0,360,0.001"})), LoadFault);
-    EXPECT_THROW(countText(object(2, {"a,40000,1,2"})), LoadFault);
+    EXPECT_THROW(countText(object(2, {"a,1e10,1,2"})), LoadFault);
+    EXPECT_THROW(countText(object(2, {"a,2,1,2"}, {"BEGINCOPY,1e10", "ENDCOPY"})), LoadFault);
 }
 
 } // namespace

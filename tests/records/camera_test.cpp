@@ -95,3 +95,19 @@ TEST_F(CameraTest, FitMeasuresFromTheOrigin) {
     // x extent 50 (minX stays 0), y extent counts as 1: s = min(6.4, 240).
     EXPECT_DOUBLE_EQ(view.viewDistance, 1000 / 6.4);
 }
+
+TEST_F(CameraTest, OverflowingExtentFitsAsInfiniteAndIsReported) {
+    scene.pointCount = 2;
+    allocateScene();
+    display.fitWidth = 640, display.fitHeight = 480;
+    view.zoom = 10;
+    EXPECT_TRUE(fitToScreen());
+    // 1e308 - (-1e308) overflows in x, then in y: the scale is 0, held at 0.000001. The fit
+    // itself never fails (the display preparation calls it outside any load); only the
+    // loader counts the overflow as a fault.
+    for (double* coordinate : {scene.pointX.data(), scene.pointY.data()}) {
+        coordinate[1] = 1e308, coordinate[2] = -1e308;
+        EXPECT_FALSE(fitToScreen());
+        EXPECT_EQ(view.viewDistance, 1000 / 0.000001);
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,17 +133,21 @@ TEST_F(Loader, FaultsAbandonTheFileForTheBuiltInObject) {
          qzl({"BEGINPLOT", "A,1e300,0,0", "ENDPLOT", "BEGINLINE", "L,2,1,1", "ENDLINE",
               "=SCALE,1e300,1,1"}),
          "arithmetic overflow"},
-        {"count past 32767",
-         qzl({"BEGINOBJECT,C", "BEGINPLOT,20000", "ENDPLOT", "BEGINPLOT,20000", "ENDPLOT",
-              "ENDOBJECT"}),
+        {"point past 32767",
+         qzl({"BEGINOBJECT,C", "BEGINPLOT", "A,0,0,0", "B,1,0,0", "ENDPLOT", "BEGINCOPY,20000",
+              "ENDCOPY", "ENDOBJECT"}),
          "count passes 32767"},
         {"point number below 1",
          qzl({"BEGINPLOT,-5", "ENDPLOT", "BEGINPLOT", "A,1,1,1", "ENDPLOT"}),
          "point number below 1"},
-        {"memory",
-         qzl({"BEGINOBJECT,M", "BEGINLINE,1", "L,32000,1,2", "ENDLINE", "BEGINPLOT,3000", "ENDPLOT",
-              "BEGINLINE,3000", "ENDLINE", "ENDOBJECT"}),
-         "memory exhausted"},
+        {"extent past the double range",
+         qzl({"BEGINPLOT", "A,1e308,0,0", "B,-1e308,0,0", "ENDPLOT", "BEGINLINE", "L,2,1,2",
+              "ENDLINE"}),
+         "arithmetic overflow"},
+        {"first rotation step overflows",
+         qzl({"BEGINOBJECT,R", "BEGINPLOT", "A,1,0,0", "ENDPLOT", "BEGINLINE", "L,2,1,1", "ENDLINE",
+              "=GAMMA ROTATE,1e308,0,1e308", "ENDOBJECT"}),
+         "arithmetic overflow"},
     };
     for (const auto& c : cases) {
         resetLoaderState();
@@ -152,6 +157,104 @@ TEST_F(Loader, FaultsAbandonTheFileForTheBuiltInObject) {
         EXPECT_EQ(loadOutcome.fault, c.fault) << c.what;
         EXPECT_TRUE(isBuiltInObject()) << c.what;
         EXPECT_TRUE(textStore.fileChunks[1].empty()) << c.what;
+    }
+}
+
+TEST_F(Loader, SixteenBitFiguresWrapAndTheFileLoads) {
+    const struct {
+        const char* what;
+        std::string text;
+        int points, elements, maxSlots;
+    } cases[] = {
+        // The counted slot figure 40000 wraps to -25536 (raised to 38); so does the element's
+        // own count, and the clean-up deletes the element.
+        {"point count 40000 on a line",
+         qzl({"BEGINOBJECT,W", "BEGINPLOT", "A,0,0,0", "B,1,0,0", "ENDPLOT", "BEGINLINE",
+              "x,40000,1,2", "y,2,1,2", "ENDLINE", "ENDOBJECT"}),
+         2, 1, 38},
+        // Counted as 2 x 20000 points, read as 20000 (the first block takes the second as data).
+        {"counted points past 32767",
+         qzl({"BEGINOBJECT,C", "BEGINPLOT,20000", "ENDPLOT", "BEGINPLOT,20000", "ENDPLOT",
+              "BEGINLINE", "L,2,1,2", "ENDLINE", "ENDOBJECT"}),
+         20000, 0, 38},
+        // A plane of 32767 open slots: its closing slot number wraps below 1 and is not written.
+        {"open plane of 32767 points",
+         qzl({"BEGINOBJECT,P", "BEGINPLOT", "A,0,0,0", "B,1,0,0", "C,0,1,0", "ENDPLOT",
+              "BEGINPLANE", "F,1,2,3,32767,1,2", "G,1,2,3,3,1,2,3", "ENDPLANE", "ENDOBJECT"}),
+         3, 1, 32767},
+    };
+    for (const auto& c : cases) {
+        resetLoaderState();
+        loadText(c.text);
+        EXPECT_FALSE(loadOutcome.failed) << c.what << ": " << loadOutcome.fault;
+        if (c.elements == 0) {
+            EXPECT_TRUE(isBuiltInObject()) << c.what; // the counted figures drew nothing
+            continue;
+        }
+        EXPECT_EQ(scene.pointCount, c.points) << c.what;
+        EXPECT_EQ(scene.elementCount, c.elements) << c.what;
+        EXPECT_EQ(scene.maxElementPoints, c.maxSlots) << c.what;
+    }
+}
+
+TEST_F(Loader, PlaneCountWrapsAndTheSceneIsNotSolid) {
+    // 32768 planes, all on element 1: each block of -1 takes the element count back.
+    std::string text =
+        qzl({"BEGINOBJECT,P", "BEGINPLOT", "A,0,0,0", "B,1,0,0", "C,0,1,0", "ENDPLOT"});
+    const std::string plane = qzl({"BEGINPLANE,1", "F,1,2,3,3,1,2,3", "ENDPLANE"});
+    for (int k = 1; k < 32768; ++k)
+        text += plane + qzl({"BEGINPLANE,-1", "ENDPLANE"});
+    loadText(text + plane + qzl({"ENDOBJECT"}));
+    EXPECT_FALSE(loadOutcome.failed) << loadOutcome.fault;
+    EXPECT_EQ(scene.planeCount, -32768);
+    EXPECT_EQ(scene.elementCount, 1);
+    EXPECT_TRUE(scene.elementIsPlane[1]);
+    EXPECT_FALSE(display.solidMode);
+}
+
+TEST_F(Loader, SlotsFollowWhatTheSceneHolds) {
+    // A 9-point profile of 8 lines swept in 3600 steps: 32400 points, 28809 elements, 9
+    // meridians of 3601 slots. One plane of 31999 points next to 3000 short lines.
+    std::string profile = "BEGINOBJECT,Vase\r\nBEGINPLOT\r\n";
+    for (int k = 1; k <= 9; ++k)
+        profile += "p" + std::to_string(k) + "," + std::to_string(10 + k % 3) + ",0," +
+                   std::to_string(k) + "\r\n";
+    profile += "ENDPLOT\r\nBEGINLINE\r\n";
+    for (int k = 1; k <= 8; ++k)
+        profile += "l," + std::to_string(2) + "," + std::to_string(k) + "," +
+                   std::to_string(k + 1) + "\r\n";
+    profile += qzl({"ENDLINE", "=GAMMA ROTATE,0,360,0.1", "ENDOBJECT"});
+    std::string refs;
+    for (int k = 0; k < 31999; ++k)
+        refs += "," + std::to_string(k % 3 + 1);
+    std::string longPlane =
+        qzl({"BEGINOBJECT,M", "BEGINPLOT", "A,0,0,0", "B,1,0,0", "C,0,1,0", "ENDPLOT", "BEGINPLANE",
+             "F,1,2,3,31999" + refs, "ENDPLANE", "BEGINLINE"});
+    for (int k = 0; k < 3000; ++k)
+        longPlane += "l,2,1,2\r\n";
+    longPlane += qzl({"ENDLINE", "ENDOBJECT"});
+    const struct {
+        const char* what;
+        std::string text;
+        int points, elements, longest;
+    } cases[] = {
+        {"fine sweep", profile, 32400, 28809, 3601},
+        {"one long plane", longPlane, 3, 3001, 31999},
+    };
+    for (const auto& c : cases) {
+        resetLoaderState();
+        loadText(c.text);
+        ASSERT_FALSE(loadOutcome.failed) << c.what << ": " << loadOutcome.fault;
+        EXPECT_EQ(scene.pointCount, c.points) << c.what;
+        EXPECT_EQ(scene.elementCount, c.elements) << c.what;
+        int longest = 0;
+        for (int e = 1; e <= scene.elementCount; ++e)
+            longest = std::max<int>(longest, scene.elementPointCount[e]);
+        EXPECT_EQ(longest, c.longest) << c.what;
+        // No element holds room for the longest one: at most 39 slots each, plus the long
+        // ones' own blocks.
+        EXPECT_LT(scene.elementPoints.size(), size_t(storedElements()) * 39 + 2 * 9 * 3602 + 32000)
+            << c.what;
     }
 }
 

@@ -131,6 +131,44 @@ TEST_F(Statements, CountsAtMaxElementPoints) {
     EXPECT_EQ(elementPoint(3, 38), 38);
 }
 
+TEST_F(Statements, TotalsAreNeverBelowZeroAndAlwaysStored) {
+    // Negative block counts read nothing and count back; two of -30000 wrap to 5536.
+    const struct {
+        std::string text;
+        int points, elements;
+    } cases[] = {
+        {qzl({"BEGINPLOT,-5", "ENDPLOT", "BEGINLINE,-3", "ENDLINE"}), 0, 0},
+        {qzl({"BEGINPLOT,-30000", "ENDPLOT", "BEGINPLOT,-30000", "ENDPLOT", "BEGINLINE,-30000",
+              "ENDLINE", "BEGINLINE,-30000", "ENDLINE"}),
+         5536, 5536},
+    };
+    for (const auto& c : cases) {
+        resetLoaderState();
+        parseText(c.text);
+        EXPECT_EQ(scene.pointCount, c.points);
+        EXPECT_EQ(scene.elementCount, c.elements);
+        EXPECT_GT(storedPoints(), scene.pointCount);
+        EXPECT_GT(storedElements(), scene.elementCount);
+        EXPECT_EQ(pointAt(c.points).x, 0);
+        EXPECT_EQ(scene.elementPointCount[c.elements], 0);
+    }
+}
+
+TEST_F(Statements, ClosingSlotBelowOneIsNotWritten) {
+    // The block of -1 takes the element count back, so G is read into element 1 again: its
+    // count -3 leaves F's slots, whose first differs from the (absent) slot -3, and the
+    // closing slot -2 names no slot.
+    parseText(qzl({"BEGINOBJECT,P"}) + square +
+              qzl({"BEGINPLANE,1", "F,1,2,3,3,1,2,3", "ENDPLANE", "BEGINPLANE,-1", "ENDPLANE",
+                   "BEGINPLANE,1", "G,4,5,6,-3", "ENDPLANE", "ENDOBJECT"}));
+    EXPECT_EQ(scene.elementCount, 1);
+    EXPECT_EQ(scene.planeCount, 2);
+    EXPECT_EQ(scene.elementPointCount[1], -2);
+    EXPECT_EQ(scene.elementColor[1], (Rgb{4, 5, 6}));
+    for (int j = 0; j <= 5; ++j)
+        EXPECT_EQ(elementPoint(1, j), (Slots{0, 1, 2, 3, 1, 0})[j]) << j;
+}
+
 TEST_F(Statements, KeywordsAndIgnoredLines) {
     parseText(square + qzl({"=move,1,0,0", "=sCale,2,2,2", "=SC\xE4LE,5,5,5", "=FOO,1,2,3", "XYZ",
                             "beginline", "l,2,1,2", "endline", "=MOVE ,5,5,5", "ENDOBJECT"}));

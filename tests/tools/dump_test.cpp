@@ -16,15 +16,19 @@ namespace {
 const std::string data = QZ_TEST_DATA;
 const std::string qzl = std::string(QZ_BINARY_DIR) + "/qzl";
 
-// Standard output of qzl dump ARGS, run in DIR.
-std::string dump(const std::string& dir, const std::string& args) {
-    const std::string command = "cd '" + dir + "' && '" + qzl + "' dump " + args + " 2>/dev/null";
+// Standard output of qzl dump ARGS, run in DIR, which must exit with CODE; standard error goes
+// to ERRORS.
+std::string dump(const std::string& dir, const std::string& args, int code = 0,
+                 const std::string& errors = "/dev/null") {
+    const std::string command =
+        "cd '" + dir + "' && '" + qzl + "' dump " + args + " 2>'" + errors + "'";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
     while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
         out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << args;
+    const int status = pclose(pipe);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, code) << args;
     return out;
 }
 
@@ -56,7 +60,7 @@ TEST(QzlDump, OneStateForTheWholeRun) {
                        "ENDPLOT\r\nBEGINLINE\r\nl,2,1,2\r\nENDLINE\r\nENDOBJECT\r\n");
     dir.write("b.qzl", "BEGINPLOT\r\nR,0,0,0.1\r\nS,3,0,0\r\nENDPLOT\r\nBEGINLINE\r\nm,2,1,2\r\n"
                        "ENDLINE\r\nENDOBJECT\r\n");
-    const std::string out = dump(dir.path, "--size 320x240 a.qzl missing.qzl b.qzl");
+    const std::string out = dump(dir.path, "--size 320x240 a.qzl missing.qzl b.qzl", 1);
     const std::string a = out.substr(0, out.find('\n') + 1);
     EXPECT_EQ(a, "{\"file\":\"a.qzl\",\"failed\":false,\"pointCount\":2,\"elementCount\":1,"
                  "\"maxElementPoints\":38,\"planeCount\":0,\"solidMode\":false,"
@@ -74,6 +78,34 @@ TEST(QzlDump, OneStateForTheWholeRun) {
     EXPECT_NE(missing.find("\"viewDistance\":350"), std::string::npos);
     EXPECT_NE(out.find("[\"R\",0,0,0.1,0],[\"S\",3,0,0,0]"), std::string::npos);
     EXPECT_NE(out.find("[[\"Gr\xC3\xBC\xC3\x9F \\\"q\\\" \\\\\\u0001/m\""), std::string::npos);
+}
+
+TEST(QzlDump, ZeroSizesAndMissingFiles) {
+    TempDir dir;
+    dir.write("a.qzl", "BEGINPLOT\r\nP,1,0,0\r\nQ,0,1,0\r\nENDPLOT\r\nBEGINLINE\r\nl,2,1,2\r\n"
+                       "ENDLINE\r\nENDOBJECT\r\n");
+    // A zero-sized surface fits with the smallest scale: distance 100 x 10 / 0.000001.
+    for (const char* size : {"0x0", "0x480", "640x0"}) {
+        const std::string out = dump(dir.path, std::string("--size ") + size + " a.qzl");
+        EXPECT_NE(out.find("\"pointCount\":2,"), std::string::npos) << size;
+        EXPECT_NE(out.find("\"viewDistance\":1e+09,"), std::string::npos) << size;
+    }
+    dump(dir.path, "--size -1x0 a.qzl", 2);
+    // A missing scene file keeps its output; a missing settings file gives none. Both fail and
+    // say why.
+    const struct {
+        const char* args;
+        const char* note;
+        bool output;
+    } missing[] = {
+        {"none.qzl", "qzl dump: none.qzl: no such file\n", true},
+        {"--settings none.dat a.qzl", "qzl dump: none.dat: no such settings file\n", false},
+    };
+    for (const auto& m : missing) {
+        const std::string out = dump(dir.path, m.args, 1, "err.txt");
+        EXPECT_EQ(out.find("\"failed\":false") != std::string::npos, m.output) << m.args;
+        EXPECT_EQ(dir.read("err.txt"), m.note) << m.args;
+    }
 }
 
 TEST(QzlDump, FailedLoadShowsTheBuiltInObject) {

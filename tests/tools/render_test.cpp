@@ -67,20 +67,21 @@ TEST(QzlRender, FramesMatchTheGoldenImages) {
     struct Case {
         const char* golden;
         std::string args;
+        int code = 0;
         bool texts = false; // compared by glyph boxes
     } cases[] = {
-        {"builtin-wireframe", "missing.qzl --size 320x240 --frame 12"},
+        {"builtin-wireframe", "missing.qzl --size 320x240 --frame 12", 1}, // drawn, but fails
         {"vase-shaded", "'" + data + "/render/vase.qzl' --size 320x240 --frame 3"},
         {"vase-palette", "'" + data + "/render/vase.qzl' --size 320x240 --frame 3 --colours 256"},
         {"labels",
          "'" + data + "/render/labels.qzl' --size 320x240 --settings '" + data +
              "/render/labels_ini.dat'",
-         true},
+         0, true},
     };
     const bool update = std::getenv("QZ_UPDATE_GOLDEN") != nullptr;
     for (const Case& c : cases) {
         TempDir dir;
-        ASSERT_EQ(render(dir, c.args + " -o frame.png"), 0) << dir.read("log.txt");
+        ASSERT_EQ(render(dir, c.args + " -o frame.png"), c.code) << dir.read("log.txt");
         const std::string golden = data + "/golden/" + c.golden + ".png";
         if (update) {
             ASSERT_TRUE(platform::writePng(golden, readFrame(dir.path + "/frame.png")));
@@ -174,6 +175,10 @@ TEST(QzlRender, BadArgumentsAndFilesAreReported) {
     for (const Case& c : cases)
         EXPECT_EQ(render(dir, c.args), c.code) << c.args;
     EXPECT_NE(dir.read("log.txt").find("not a scene file"), std::string::npos);
+    // A missing scene file: the built-in object is written, with a note, and the command fails.
+    EXPECT_EQ(render(dir, "missing.qzl -o m.png"), 1);
+    EXPECT_TRUE(std::ifstream(dir.path + "/m.png").good());
+    EXPECT_NE(dir.read("log.txt").find("missing.qzl: no such file"), std::string::npos);
 }
 
 } // namespace
