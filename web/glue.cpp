@@ -41,13 +41,18 @@ struct Player {
 
 Player player;
 
-enum OpenResult { opened = 0, loadFailed = 1, notAScene = 2, noFile = 3 };
+enum OpenResult { opened = 0, loadFailed = 1, notAScene = 2, noFile = 3, emptyFile = 4 };
 
 int prepare(const std::string& path) {
     if (!platform::fileExists(path)) {
         buildDefaultObject();
         player.message = "the file cannot be found";
         return noFile;
+    }
+    if (platform::fileLength(path) == 0) {
+        buildDefaultObject();
+        player.message = "the file is empty";
+        return emptyFile;
     }
     const std::string firstLine = firstLineOf(path);
     if (!acceptedAsScene(path, firstLine)) {
@@ -70,7 +75,7 @@ extern "C" {
 // the caption names. COLOURS 256 draws as on a palette display, 0 as on a true-colour one.
 // Every record starts from its program-start state, as in a new saver process. Returns 0
 // when the file was loaded, 1 when its load failed, 2 when it is not a scene file and 3
-// when it does not exist; in the last three cases the built-in object is shown.
+// when it does not exist, 4 when it is empty; in the last four cases the built-in object is shown.
 EMSCRIPTEN_KEEPALIVE int qzOpen(const char* path, const char* name, int width, int height,
                                 int colours) {
     progressEcho = false;
