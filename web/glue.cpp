@@ -4,15 +4,14 @@
 #include "geometry/builtin.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/progress.h"
+#include "records/display.h"
+#include "records/model.h"
 #include "render/renderer.h"
-#include "saver/display.h"
-#include "saver/fullscreen.h"
-#include "saver/keyframes.h"
+#include "saver/display_prep.h"
 #include "saver/motion.h"
-#include "saver/playlist.h"
+#include "saver/saver_mode.h"
 #include "scene/loader.h"
-#include "scene/model.h"
-#include "settings/progress.h"
 #include "settings/settings.h"
 
 #include <emscripten/emscripten.h>
@@ -26,14 +25,10 @@ namespace {
 // The scene being played. Written by qzOpen and qzNextFrame; one scene at a time.
 struct Player {
     int width = 0, height = 0;
-    bool movie = false;
-    MovieState movieState;
-    TumbleState tumble;
-    int segmentFrame = 0;     // frames of the current movie segment already drawn
-    bool frameEndDue = false; // the movie's step after the last drawn frame is still to come
-    long frame = 0;           // frames drawn since the scene was opened
-    std::string caption;      // as UTF-8
-    std::string message;      // what went wrong with the file, as UTF-8; empty when nothing
+    FrameStepper stepper;
+    long frame = 0;      // frames drawn since the scene was opened
+    std::string caption; // as UTF-8
+    std::string message; // what went wrong with the file, as UTF-8; empty when nothing
     Surface surface;
     DeviceContext dc;
     std::vector<uint8_t> rgba;
@@ -94,39 +89,19 @@ EMSCRIPTEN_KEEPALIVE int qzOpen(const char* path, const char* name, int width, i
     player.dc.target = &player.surface;
     player.rgba.assign(size_t(player.width) * size_t(player.height) * 4, 255);
     player.frame = 0;
-    player.segmentFrame = 0;
-    player.frameEndDue = false;
     player.caption = platform::internal::displayText(captionPrefix + std::string(name));
-    player.movie = keyframes.optionLineCount >= 2;
-    if (player.movie) {
-        player.movieState = MovieState();
-        movieBegin(player.movieState, player.width, player.height);
-    } else {
-        player.tumble = TumbleState();
-        tumbleBegin(player.tumble);
-    }
+    player.stepper = FrameStepper();
+    beginFrames(player.stepper, player.width, player.height);
     return result;
 }
 
 // Draws the next frame and returns its pixels: width x height x 4 bytes, red, green, blue,
 // alpha 255, row by row from the top.
 EMSCRIPTEN_KEEPALIVE const uint8_t* qzNextFrame() {
-    if (player.movie) {
-        if (player.frameEndDue) {
-            movieFrameEnd(player.movieState);
-            if (++player.segmentFrame == movieSegmentFrames) {
-                movieSegmentEnd(player.movieState);
-                player.segmentFrame = 0;
-            }
-        }
-        if (player.segmentFrame == 0)
-            player.caption = platform::internal::displayText(
-                movieSegmentBegin(player.movieState, player.width, player.height));
-        movieFrameBegin();
-        player.frameEndDue = true;
-    } else {
-        tumbleStep(player.tumble);
-    }
+    if (player.frame > 0) afterFrame(player.stepper);
+    static std::string caption;
+    if (beforeFrame(player.stepper, caption))
+        player.caption = platform::internal::displayText(caption);
     renderScene(player.dc);
     ++player.frame;
     const uint32_t* from = player.surface.pixels.data();

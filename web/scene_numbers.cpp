@@ -3,12 +3,12 @@
 // so that a check can compare them with the native build's dump without any formatting in
 // between: the view distance, perspective and shade reference, then x, y, z and radius of
 // every point.
-#include "render/camera.h"
-#include "saver/display.h"
+#include "platform/progress.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/model.h"
 #include "scene/loader.h"
-#include "scene/model.h"
 #include "scene/reader.h"
-#include "settings/progress.h"
 #include "settings/settings.h"
 
 #include <cinttypes>

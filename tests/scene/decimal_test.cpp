@@ -1,7 +1,7 @@
 // The exact decimal conversion against the C library's correctly rounded strtod.
 #include "scene/decimal.h"
 #include "scene/loadfault.h"
-#include "scene/textstore.h"
+#include "scene/numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -93,10 +93,6 @@ const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex'
 
 async function differingBytes(expected) {
     const got = Buffer.from(await evaluate('qzPage.canvasPixels()'), 'base64');
-    if (process.env.QZ_WEB_DUMP) {
-        fs.writeFileSync(process.env.QZ_WEB_DUMP + '-got.rgba', got);
-        fs.writeFileSync(process.env.QZ_WEB_DUMP + '-expected.rgba', expected);
-    }
     if (got.length !== expected.length) return `size ${got.length} != ${expected.length}`;
     let count = 0, first = -1;
     for (let i = 0; i < got.length; ++i)
@@ -224,7 +220,7 @@ async function main() {
         await evaluate('qzPage.ready');
 
         const samples = JSON.parse(fs.readFileSync(path.join(samplesDir, 'index.json'), 'utf8'));
-        for (const name of samples.slice(0, process.env.QZ_WEB_QUICK ? 1 : undefined))
+        for (const name of samples)
             for (const [w, h] of [[640, 480], [1, 1], [1280, 720]])
                 await compareFrames(name, path.join(samplesDir, name), w, h);
         const labelSettings = path.join(dataDir, 'render', 'labels_ini.dat');
@@ -245,7 +241,9 @@ async function main() {
         }
         await frameRates();
     } finally {
+        const exited = new Promise((resolve) => browser.once('exit', resolve));
         browser.kill();
+        await exited;
         fs.rmSync(work, {recursive: true, force: true, maxRetries: 5});
     }
     console.log(failures ? `web: ${failures} checks failed` : 'web: all checks passed');

@@ -23,6 +23,10 @@ cleanup() {
 trap cleanup EXIT
 python3 tests/web/make_scenes.py "$scenes"
 
+# The core for Node.js reads every number as the native build does.
+node tests/web/numbers.js "$build/qzl" "$build/wasm/scene_numbers.js" samples/*.QZL \
+    tests/data/render/*.qzl tests/data/saver/*.qzl "$scenes"/*.QZL
+
 # A free port, then a static server on it for web/.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory web >/dev/null 2>&1 &

@@ -2,8 +2,8 @@
 // Every font the renderer can ask for, drawn by our own font layer: the stock system font
 // and the label face at every size labelFontSize gives.
 #include "platform/gdi_font.h"
+#include "records/display.h"
 #include "render/labels.h"
-#include "saver/display.h"
 #include "web/glyph_table.h"
 
 #include <cmath>
