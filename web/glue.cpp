@@ -41,18 +41,15 @@ enum OpenResult { opened = 0, loadFailed = 1, notAScene = 2, noFile = 3, emptyFi
 int prepare(const std::string& path) {
     if (!platform::fileExists(path)) {
         buildDefaultObject();
-        player.message = "the file cannot be found";
         return noFile;
     }
     if (platform::fileLength(path) == 0) {
         buildDefaultObject();
-        player.message = "the file is empty";
         return emptyFile;
     }
     const std::string firstLine = firstLineOf(path);
     if (!acceptedAsScene(path, firstLine)) {
         buildDefaultObject();
-        player.message = "not a scene file";
         return notAScene;
     }
     loadScene(path);
@@ -122,7 +119,7 @@ EMSCRIPTEN_KEEPALIVE const char* qzCaption() {
     return player.caption.c_str();
 }
 
-// Why the last qzOpen did not show the file (UTF-8), or an empty text.
+// What ended the last qzOpen's load when it failed (UTF-8), or an empty text.
 EMSCRIPTEN_KEEPALIVE const char* qzMessage() {
     return player.message.c_str();
 }

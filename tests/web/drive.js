@@ -22,7 +22,7 @@ function launch() {
     const flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
         '--disable-component-update', '--disable-sync', '--remote-debugging-pipe',
         `--user-data-dir=${path.join(work, 'profile')}`, '--window-size=1280,800',
-        '--hide-scrollbars', '--mute-audio'];
+        '--hide-scrollbars', '--mute-audio', '--disable-dev-shm-usage'];
     if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
     const browser = spawn(process.env.CHROMIUM || 'chromium', [...flags, 'about:blank'],
         {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
@@ -165,6 +165,38 @@ async function pickedFiles() {
     check(status.longestGap < 500, `LARGE.QZL: the page kept drawing while it loaded (longest gap ${status.longestGap.toFixed(0)} ms)`);
 }
 
+// Full screen with the saver's rules: a key shows the next of the files picked, moving the
+// pointer leaves full screen.
+async function saverRules() {
+    await evaluate('qzPage.fixSize(0, 0); qzPage.play()');
+    const {root} = await page('DOM.getDocument', {});
+    const {nodeId} = await page('DOM.querySelector', {nodeId: root.nodeId, selector: '#files'});
+    await page('DOM.setFileInputFiles', {nodeId,
+        files: [path.join(samplesDir, 'HOUSE.QZL'), path.join(samplesDir, 'GLOBE.QZL')]});
+    const waitFor = async (test, what) => {
+        for (let k = 0; k < 200; ++k) {
+            const status = await evaluate('qzPage.status()');
+            if (test(status)) return true;
+            await sleep(50);
+        }
+        console.log(`     (waited in vain for ${what})`);
+        return false;
+    };
+    check(await waitFor((s) => s.message.startsWith('HOUSE.QZL') && !s.busy, 'HOUSE.QZL'), 'two picked files: the first is shown');
+    await page('Runtime.evaluate', {expression: 'document.documentElement.requestFullscreen()',
+        awaitPromise: true, userGesture: true});
+    check(await evaluate('!!document.fullscreenElement'), 'full screen entered');
+    await page('Input.dispatchKeyEvent', {type: 'keyDown', key: 'a', code: 'KeyA', text: 'a'});
+    await page('Input.dispatchKeyEvent', {type: 'keyUp', key: 'a', code: 'KeyA'});
+    check(await waitFor((s) => s.message.startsWith('GLOBE.QZL') && !s.busy, 'GLOBE.QZL'), 'a key shows the next picked file');
+    check(await evaluate('!!document.fullscreenElement'), 'the key leaves full screen on');
+    await sleep(600);
+    for (const [x, y] of [[100, 100], [140, 120]])
+        await page('Input.dispatchMouseEvent', {type: 'mouseMoved', x, y});
+    await sleep(300);
+    check(!(await evaluate('!!document.fullscreenElement')), 'moving the pointer leaves full screen');
+}
+
 // The canvas follows the window: a new size opens the scene again at that size.
 async function followsResize() {
     await evaluate('qzPage.fixSize(0, 0); qzPage.play()');
@@ -229,6 +261,7 @@ async function main() {
         await evaluate('qzPage.openScene("HOUSE.QZL", null, null)'); // drops the settings again
 
         await pickedFiles();
+        await saverRules();
         await followsResize();
         if (screenshot) {
             await evaluate('qzPage.fixSize(0, 0)');

@@ -31,10 +31,15 @@ node tests/web/numbers.js "$build/qzl" "$build/wasm/scene_numbers.js" samples/*.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory web >/dev/null 2>&1 &
 server=$!
-for _ in $(seq 50); do
-    curl -fs "http://127.0.0.1:$port/index.html" >/dev/null 2>&1 && break
-    sleep 0.1
-done
+python3 - "$port" <<'WAIT'
+import sys, time, urllib.request
+for _ in range(100):
+    try:
+        urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/index.html", timeout=1)
+        break
+    except OSError:
+        time.sleep(0.1)
+WAIT
 
 node tests/web/drive.js "http://127.0.0.1:$port/index.html" "$build/qzl" web/samples tests/data \
     "$scenes" "$@"
