@@ -309,6 +309,9 @@ window.qzPage = {
         }
         return choose(index);
     },
+    setColours(colours) {
+        ui.colours.checked = colours === 256;
+    },
     pause: () => setPlaying(false),
     play: () => setPlaying(true),
     step,

@@ -81,10 +81,11 @@ function check(ok, what) {
 
 // `qzl render` of frame N of FILE at W x H (RGBA), run in an empty folder so that no
 // settings file is read unless one is given.
-function reference(file, width, height, frame, settings) {
+function reference(file, width, height, frame, settings, colours) {
     const out = path.join(work, `ref-${frame}.png`);
     const args = ['render', file, '--size', `${width}x${height}`, '--frame', String(frame), '-o', out];
     if (settings) args.push('--settings', settings);
+    if (colours) args.push('--colours', String(colours));
     execFileSync(qzl, args, {cwd: work, stdio: ['ignore', 'ignore', 'ignore']});
     return readPng(out).rgba;
 }
@@ -107,8 +108,8 @@ async function differingBytes(expected) {
 const base64 = (file) => fs.readFileSync(file).toString('base64');
 
 // Frames 1, 2 and 51 of a scene on the canvas against `qzl render`.
-async function compareFrames(name, file, width, height, settings) {
-    await evaluate(`qzPage.pause(); qzPage.fixSize(${width}, ${height})`);
+async function compareFrames(name, file, width, height, settings, colours = 0) {
+    await evaluate(`qzPage.pause(); qzPage.fixSize(${width}, ${height}); qzPage.setColours(${colours})`);
     const settingsArg = settings ? `'${base64(settings)}'` : 'null';
     const known = await evaluate(`qzPage.openScene(${JSON.stringify(name)}, null, ${settingsArg})`);
     if (!known) await evaluate(`qzPage.openScene(${JSON.stringify(name)}, '${base64(file)}', ${settingsArg})`);
@@ -118,10 +119,11 @@ async function compareFrames(name, file, width, height, settings) {
             await evaluate('qzPage.step()');
             frame++;
         }
-        const expected = reference(file, width, height, wanted, settings);
+        const expected = reference(file, width, height, wanted, settings, colours);
         const digest = await evaluate('qzPage.canvasDigest()');
         const same = digest === sha256(expected);
-        check(same, `${name}${settings ? ' with ' + path.basename(settings) : ''} ` +
+        check(same, `${name}${settings ? ' with ' + path.basename(settings) : ''}` +
+            `${colours ? ' in 256 colours' : ''} ` +
             `${width}x${height} frame ${wanted}` + (same ? '' : `: ${await differingBytes(expected)}`));
     }
 }
@@ -258,7 +260,9 @@ async function main() {
         const labelSettings = path.join(dataDir, 'render', 'labels_ini.dat');
         await compareFrames('ORION.QZL', path.join(samplesDir, 'ORION.QZL'), 640, 480, labelSettings);
         await compareFrames('labels.qzl', path.join(dataDir, 'render', 'labels.qzl'), 640, 480, labelSettings);
-        await evaluate('qzPage.openScene("HOUSE.QZL", null, null)'); // drops the settings again
+        for (const name of ['GOBLET.QZL', 'HOUSE.QZL'])
+            await compareFrames(name, path.join(samplesDir, name), 640, 480, null, 256);
+        await evaluate('qzPage.setColours(0); qzPage.openScene("HOUSE.QZL", null, null)');
 
         await pickedFiles();
         await saverRules();
