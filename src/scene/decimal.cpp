@@ -69,6 +69,76 @@ void subtract(BigInt& a, const BigInt& b) {
     trim(a);
 }
 
+// Double-double arithmetic (about 106 bits) for the fast path: only operations that IEEE 754
+// rounds exactly, nothing fused.
+struct Double2 {
+    double hi, lo;
+};
+
+Double2 quickTwoSum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+Double2 twoProduct(double a, double b) {
+    const double split = 134217729.0; // 2^27 + 1
+    const double ta = split * a, ah = ta - (ta - a), al = a - ah;
+    const double tb = split * b, bh = tb - (tb - b), bl = b - bh;
+    const double p = a * b;
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+Double2 multiply(Double2 a, Double2 b) {
+    Double2 p = twoProduct(a.hi, b.hi);
+    p.lo += a.hi * b.lo + a.lo * b.hi;
+    return quickTwoSum(p.hi, p.lo);
+}
+
+Double2 minus(Double2 a, Double2 b) {
+    const double s = a.hi - b.hi, bb = s - a.hi;
+    double e = (a.hi - (s - bb)) - (b.hi + bb);
+    e += a.lo - b.lo;
+    return quickTwoSum(s, e);
+}
+
+Double2 divide(Double2 a, Double2 b) {
+    const double q1 = a.hi / b.hi;
+    Double2 r = minus(a, multiply(Double2{q1, 0}, b));
+    const double q2 = r.hi / b.hi;
+    r = minus(r, multiply(Double2{q2, 0}, b));
+    const double q3 = r.hi / b.hi;
+    const Double2 q = quickTwoSum(q1, q2);
+    const double s = q.lo + q3;
+    return quickTwoSum(q.hi, s);
+}
+
+// 10^K exactly as a double-double, for K up to 44 (5^44 has 103 bits).
+Double2 powerOfTen(int k) {
+    static const double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (k <= 22) return {exact[k], 0};
+    return twoProduct(exact[22], exact[k - 22]);
+}
+
+// Up to 19 digits and a power of ten up to 10^44 either way: the quotient or product in
+// double-double, rounded once. Returns false when it lies too near the midpoint between
+// two doubles for its accuracy to decide (the exact path decides then).
+bool nearbyValue(uint64_t whole, long long exponent, double& value) {
+    const double high = double(whole);
+    const double low = double(int64_t(whole - uint64_t(high)));
+    const Double2 w{high, low};
+    const Double2 p = powerOfTen(int(exponent < 0 ? -exponent : exponent));
+    const Double2 x = exponent >= 0 ? multiply(w, p) : divide(w, p);
+    const double r = x.hi + x.lo;
+    const double d = (x.hi - r) + x.lo; // x - r
+    const double neighbour = d >= 0 ? std::nextafter(r, INFINITY) : std::nextafter(r, 0.0);
+    const double half = std::fabs(neighbour - r) / 2;
+    if (std::fabs(std::fabs(d) - half) <= std::fabs(r) * 0x1p-95) return false;
+    value = r;
+    return true;
+}
+
 // Beyond this many significant digits only whether more non-zero digits follow matters: no
 // halfway point between two doubles needs as many.
 constexpr size_t keptDigits = 780;
@@ -103,6 +173,14 @@ double decimalToDouble(std::string_view digits, long long exponent, bool& tooLar
             whole = whole * 10 + uint64_t(c - '0');
         return exponent >= 0 ? double(whole) * exactPowersOfTen[exponent]
                              : double(whole) / exactPowersOfTen[-exponent];
+    }
+
+    if (digits.size() <= 19 && exponent >= -44 && exponent <= 44) {
+        uint64_t whole = 0;
+        for (char c : digits)
+            whole = whole * 10 + uint64_t(c - '0');
+        double value;
+        if (nearbyValue(whole, exponent, value)) return value;
     }
 
     BigInt numerator, denominator{1};

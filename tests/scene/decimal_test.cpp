@@ -71,6 +71,31 @@ TEST(DecimalConversion, HalfwayCasesRoundToEven) {
     }
 }
 
+TEST(DecimalConversion, ShortHalfwayCasesRoundToEven) {
+    // Midpoints between doubles from 2^49 to 2^62 have at most 20 digits (up to four after
+    // the point): most take the fast path, whose single rounding must break the tie to even.
+    // Also numbers just below and just above them.
+    std::mt19937_64 random(11);
+    for (int n = 0; n < 20000; ++n) {
+        const double d =
+            std::ldexp(1.0 + double(random() >> 12) / 4503599627370496.0, 49 + int(random() % 14));
+        const long double mid = ((long double)d + (long double)std::nextafter(d, INFINITY)) / 2;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.4Lf", mid);
+        std::string exact = text;
+        expectSameAsReference(exact);
+        expectSameAsReference(exact + "1"); // just above
+        // Just below: the last non-zero digit one less, then nines.
+        while (exact.back() == '0')
+            exact.pop_back();
+        if (exact.back() == '.') exact.pop_back();
+        if (exact.back() != '0') {
+            exact.back() = char(exact.back() - 1);
+            expectSameAsReference(exact + (exact.find('.') == std::string::npos ? ".999" : "999"));
+        }
+    }
+}
+
 TEST(DecimalConversion, EdgesOfTheRange) {
     struct Case {
         const char* text;
