@@ -199,6 +199,25 @@ async function saverRules() {
     check(!(await evaluate('!!document.fullscreenElement')), 'moving the pointer leaves full screen');
 }
 
+// The caption the saver window would show: the entry's name for the tumble, the keyframe's
+// caption for each movie segment.
+async function captions() {
+    await evaluate('qzPage.pause(); qzPage.fixSize(640, 480)');
+    const captionAt = async (name, frames) => {
+        await evaluate(`qzPage.openScene('${name}', null, null)`);
+        const seen = [];
+        for (let frame = 1; frame <= Math.max(...frames); ++frame) {
+            await evaluate('qzPage.step()');
+            if (frames.includes(frame)) seen.push((await evaluate('qzPage.status()')).caption);
+        }
+        return seen.join(' | ');
+    };
+    const tumble = await captionAt('GOBLET.QZL', [1]);
+    check(tumble === 'Qorvel Show Screen Saver presents: GOBLET.QZL', `GOBLET.QZL caption "${tumble}"`);
+    const movie = await captionAt('HOUSE.QZL', [1, 50, 51, 101]);
+    check(movie === 'Front | Front | Corner | Side', `HOUSE.QZL captions at frames 1, 50, 51, 101: "${movie}"`);
+}
+
 // The canvas follows the window: a new size opens the scene again at that size.
 async function followsResize() {
     await evaluate('qzPage.fixSize(0, 0); qzPage.play()');
@@ -264,6 +283,7 @@ async function main() {
             await compareFrames(name, path.join(samplesDir, name), 640, 480, null, 256);
         await evaluate('qzPage.setColours(0); qzPage.openScene("HOUSE.QZL", null, null)');
 
+        await captions();
         await pickedFiles();
         await saverRules();
         await followsResize();
