@@ -16,6 +16,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,16 +66,17 @@ extern "C" {
 // Opens the scene file at PATH (in the module's file system) for a surface of W x H, with
 // the settings of "3d_ini.dat" in the current folder when it exists, and NAME as the entry
 // the caption names. COLOURS 256 draws as on a palette display, 0 as on a true-colour one.
-// Every record starts from its program-start state, as in a new saver process. Returns 0
-// when the file was loaded, 1 when its load failed, 2 when it is not a scene file and 3
-// when it does not exist, 4 when it is empty; in the last four cases the built-in object is shown.
+// Every record starts from its program-start state, as in a new saver process. W and H are
+// kept to 1..16384. Returns 0 when the file was loaded, 1 when its load failed, 2 when it
+// is not a scene file, 3 when it does not exist and 4 when it is empty; in the last four
+// cases the built-in object is shown.
 EMSCRIPTEN_KEEPALIVE int qzOpen(const char* path, const char* name, int width, int height,
                                 int colours) {
     progressEcho = false;
     resetLoadState();
     player.message.clear();
-    player.width = width < 1 ? 1 : width;
-    player.height = height < 1 ? 1 : height;
+    player.width = std::clamp(width, 1, 16384);
+    player.height = std::clamp(height, 1, 16384);
     platform::setReportedColours(colours);
     display.fitWidth = int16_t(player.width);
     display.fitHeight = int16_t(player.height);

@@ -73,7 +73,8 @@ async function openCurrent() {
     state.opened++;
     state.ready = [];
     ui.busy.hidden = false;
-    ui.busy.textContent = `Loading ${scene.name} (${scene.bytes.byteLength.toLocaleString()} bytes)…`;
+    const size = scene.bytes.byteLength.toLocaleString();
+    ui.busy.textContent = `Loading ${scene.name} (${size} bytes)…`;
     let reply = await call({
         type: 'open', name: scene.name, bytes: scene.bytes.slice(0), width, height,
         settings: state.settings ? state.settings.slice(0) : null,
@@ -134,7 +135,8 @@ function present(reply) {
 }
 
 function tick(time) {
-    if (state.lastFrameTime) state.longestGap = Math.max(state.longestGap, time - state.lastFrameTime);
+    if (state.lastFrameTime)
+        state.longestGap = Math.max(state.longestGap, time - state.lastFrameTime);
     state.lastFrameTime = time;
     if (state.playing && !state.openBusy && state.current >= 0) {
         if (state.ready.length) present(state.ready.shift());
@@ -211,7 +213,8 @@ function savePicture() {
     canvas.toBlob((blob) => {
         const link = document.createElement('a');
         const scene = state.scenes[state.current];
-        link.download = `${scene ? scene.name.replace(/\.[^.]*$/, '') : 'frame'}-${state.frame}.png`;
+        const stem = scene ? scene.name.replace(/\.[^.]*$/, '') : 'frame';
+        link.download = `${stem}-${state.frame}.png`;
         link.href = URL.createObjectURL(blob);
         link.click();
         setTimeout(() => URL.revokeObjectURL(link.href), 1000);

@@ -22,11 +22,13 @@ for (const file of files) {
     let differing = 0;
     expected.forEach((value, i) => {
         if (bitsOf(value) !== lines[i] && differing++ < 3)
-            console.log(`  value ${i}: native ${value} (${bitsOf(value)}), WebAssembly ${lines[i]}`);
+            console.log(`  value ${i}: native ${value} (${bitsOf(value)}), ` +
+                `WebAssembly ${lines[i]}`);
     });
-    const ok = outcome === (dump.failed ? 'failed' : 'loaded') && Number(count) === dump.pointCount &&
-        lines.length === expected.length && differing === 0;
-    console.log(`${ok ? 'ok  ' : 'FAIL'} numbers of ${file}: ${expected.length} values, ${differing} differ`);
+    const ok = outcome === (dump.failed ? 'failed' : 'loaded') &&
+        Number(count) === dump.pointCount && lines.length === expected.length && differing === 0;
+    console.log(`${ok ? 'ok  ' : 'FAIL'} numbers of ${file}: ` +
+        `${expected.length} values, ${differing} differ`);
     if (!ok) failures++;
 }
 process.exit(failures ? 1 : 0);
