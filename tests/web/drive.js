@@ -262,8 +262,13 @@ async function main() {
     const browser = launch();
     cdp = protocol(browser);
     try {
-        const {targetInfos} = await cdp.send('Target.getTargets');
-        const target = targetInfos.find((t) => t.type === 'page');
+        let target;
+        for (let k = 0; k < 100 && !target; ++k) {
+            const {targetInfos} = await cdp.send('Target.getTargets');
+            target = targetInfos.find((t) => t.type === 'page');
+            if (!target) await sleep(100);
+        }
+        if (!target) throw new Error('the browser opened no page');
         ({sessionId: session} = await cdp.send('Target.attachToTarget', {targetId: target.targetId, flatten: true}));
         await page('Page.enable');
         await page('Runtime.enable');
