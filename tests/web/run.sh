@@ -41,5 +41,6 @@ for _ in range(100):
         time.sleep(0.1)
 WAIT
 
-node tests/web/drive.js "http://127.0.0.1:$port/index.html" "$build/qzl" web/samples tests/data \
+# A browser that stops answering must not hold CI up.
+timeout 600 node tests/web/drive.js "http://127.0.0.1:$port/index.html" "$build/qzl" web/samples tests/data \
     "$scenes" "$@"
