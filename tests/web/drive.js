@@ -303,10 +303,18 @@ async function main() {
         }
         await frameRates();
     } finally {
+        // Closed through the protocol, so that its helper processes leave with it.
         const exited = new Promise((resolve) => browser.once('exit', resolve));
+        await Promise.race([cdp.send('Browser.close').catch(() => {}), sleep(5000)]);
+        await Promise.race([exited, sleep(5000)]);
         browser.kill();
-        await exited;
-        fs.rmSync(work, {recursive: true, force: true, maxRetries: 5});
+        for (let k = 0; k < 10 && fs.existsSync(work); ++k) {
+            try {
+                fs.rmSync(work, {recursive: true, force: true});
+            } catch (error) {
+                await sleep(200); // a helper process may still be writing its profile
+            }
+        }
     }
     console.log(failures ? `web: ${failures} checks failed` : 'web: all checks passed');
     process.exit(failures ? 1 : 0);
