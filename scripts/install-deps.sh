@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev libcairo2-dev
     clang libclang-rt-dev
     xvfb xdotool x11-utils imagemagick jq xfwm4 dbus
+    emscripten chromium
 )
 
 missing=()

@@ -76,7 +76,7 @@ void drawPointLabel(DeviceContext& dc, int i) {
     if (text.empty()) return;
     setTextColor(dc, parsed.colour);
     setBkColor(dc, display.darkBackground ? Rgb{0, 0, 0} : Rgb{255, 255, 255});
-    const FontHandle font = createFont("Arial", labelFontSize(scene.pointDepth[i]));
+    const FontHandle font = createFont(labelFace, labelFontSize(scene.pointDepth[i]));
     selectFont(dc, font);
     textOut(dc, x, y, text);
     selectSystemFont(dc);

@@ -18,6 +18,9 @@ struct LabelSpec {
 // alone in white. Not a label when the prefix (case-sensitive) is missing.
 LabelSpec parseLabel(std::string_view name);
 
+// The face every label is drawn in.
+inline constexpr const char* labelFace = "Arial";
+
 // The font cell height for a label at DEPTH: min(34, max(2, floor(34 - (depth /
 // maxAbsCoordinate) * 4 * labelSizeFactor))).
 int labelFontSize(double depth);

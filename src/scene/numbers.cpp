@@ -1,10 +1,10 @@
 // The number reader of scene text: numbers and integers at the start of a field.
 #include "scene/numbers.h"
 
+#include "scene/decimal.h"
 #include "scene/loadfault.h"
 
-#include <charconv>
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -16,36 +16,6 @@ const double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// from_chars reported a value it cannot represent: decides from the position of the first
-// significant digit and the written exponent whether it was too large (a fault) or too
-// small (it reads as zero).
-double outOfRange(std::string_view digits, bool negative) {
-    long long pointAt = (long long)digits.size();
-    long long firstSignificant = -1;
-    size_t i = 0;
-    for (; i < digits.size() && (isDigit(digits[i]) || digits[i] == '.'); ++i) {
-        if (digits[i] == '.')
-            pointAt = (long long)i;
-        else if (digits[i] != '0' && firstSignificant < 0)
-            firstSignificant = (long long)i;
-    }
-    long long exponent = 0;
-    if (i < digits.size()) { // exponent letter, optional sign, digits
-        size_t j = i + 1;
-        const bool minus = digits[j] == '-';
-        if (digits[j] == '+' || digits[j] == '-') ++j;
-        for (; j < digits.size(); ++j)
-            if (exponent < 1000000000) exponent = exponent * 10 + (digits[j] - '0');
-        if (minus) exponent = -exponent;
-    }
-    if (firstSignificant < 0) return negative ? -0.0 : 0.0;
-    const long long decimalExponent =
-        exponent +
-        (firstSignificant < pointAt ? pointAt - firstSignificant - 1 : pointAt - firstSignificant);
-    if (decimalExponent > 0) throw LoadFault("number too large");
-    return negative ? -0.0 : 0.0;
-}
-
 } // namespace
 
 double readNumber(std::string_view text) {
@@ -54,7 +24,6 @@ double readNumber(std::string_view text) {
     size_t i = 0;
     while (i < n && p[i] == ' ')
         ++i;
-    const size_t start = i;
     bool negative = false;
     if (i < n && (p[i] == '+' || p[i] == '-')) negative = p[i++] == '-';
     const size_t digitsStart = i;
@@ -73,7 +42,7 @@ double readNumber(std::string_view text) {
     }
     digitCount += fractionDigits;
     if (digitCount == 0) return 0.0;
-    bool exponent = false, exponentD = false;
+    bool exponent = false;
     if (i < n && (p[i] == 'E' || p[i] == 'e' || p[i] == 'D' || p[i] == 'd')) {
         size_t j = i + 1;
         if (j < n && (p[j] == '+' || p[j] == '-')) ++j;
@@ -81,7 +50,6 @@ double readNumber(std::string_view text) {
             while (j < n && isDigit(p[j]))
                 ++j;
             exponent = true;
-            exponentD = p[i] == 'D' || p[i] == 'd';
             i = j;
         }
     }
@@ -91,27 +59,28 @@ double readNumber(std::string_view text) {
         const double value = double(mantissa) / powersOfTen[fractionDigits];
         return negative ? -value : value;
     }
-    const size_t from = p[start] == '+' ? start + 1 : start;
-    std::string_view written(p + from, i - from);
-    char buffer[64];
-    std::string longCopy;
-    if (exponentD) {
-        char* copy = buffer;
-        if (written.size() > sizeof buffer) {
-            longCopy.assign(written);
-            copy = longCopy.data();
-        } else {
-            std::memcpy(buffer, written.data(), written.size());
+    // Otherwise the digits without the point and the written exponent, converted exactly.
+    std::string digits;
+    digits.reserve(digitCount);
+    long long exponentValue = 0;
+    for (size_t k = digitsStart; k < i; ++k) {
+        if (isDigit(p[k])) {
+            digits += p[k];
+        } else if (p[k] != '.') { // the exponent letter: sign and digits follow
+            size_t j = k + 1;
+            const bool minus = p[j] == '-';
+            if (p[j] == '+' || p[j] == '-') ++j;
+            for (; j < i; ++j)
+                if (exponentValue < 1000000000) exponentValue = exponentValue * 10 + (p[j] - '0');
+            if (minus) exponentValue = -exponentValue;
+            break;
         }
-        for (size_t k = 0; k < written.size(); ++k)
-            if (copy[k] == 'D' || copy[k] == 'd') copy[k] = 'e';
-        written = std::string_view(copy, written.size());
     }
-    double value = 0;
-    const auto result = std::from_chars(written.data(), written.data() + written.size(), value);
-    if (result.ec == std::errc::result_out_of_range)
-        return outOfRange(written.substr(negative ? 1 : 0), negative);
-    return value;
+    bool tooLarge = false;
+    const double value =
+        decimalToDouble(digits, exponentValue - (long long)fractionDigits, tooLarge);
+    if (tooLarge) throw LoadFault("number too large");
+    return negative ? -value : value;
 }
 
 short toInteger(double value) {

@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Writes the scene files the page's tests drop on it into FOLDER: a bad one (a coordinate
+too large for a double fails the load), an empty one, one of about 14 MB, and a torus of
+32767 planes for the frame rate."""
+import math
+import random
+import sys
+
+folder = sys.argv[1]
+
+with open(f"{folder}/BAD.QZL", "wb") as f:
+    f.write(b"BEGINOBJECT,Bad\r\nBEGINPLOT\r\nA,1e999,0,0\r\nB,1,1,1\r\nENDPLOT\r\nENDOBJECT\r\n")
+
+open(f"{folder}/EMPTY.QZL", "wb").close()
+
+# 32000 points with full-precision coordinates, 32000 planes of 64 point references.
+rng = random.Random(20261220)
+lines = ["REM generated: a large scene", "BEGINOBJECT,Large", "BEGINPLOT"]
+for k in range(1, 32001):
+    lines.append(f"p{k},{rng.uniform(-1000, 1000)!r},{rng.uniform(-1000, 1000)!r},"
+                 f"{rng.uniform(-1000, 1000)!r}")
+lines += ["ENDPLOT", "BEGINPLANE"]
+for e in range(1, 32001):
+    refs = ",".join(str(rng.randint(1, 32000)) for _ in range(64))
+    lines.append(f"P{e},{rng.randint(0, 255)},{rng.randint(0, 255)},{rng.randint(0, 255)},64,{refs}")
+lines += ["ENDPLANE", "ENDOBJECT", ""]
+with open(f"{folder}/LARGE.QZL", "w", newline="") as f:
+    f.write("\r\n".join(lines))
+
+# A torus swept about the y axis: 217 rings of 151 points, each joined to the next.
+steps, ring = 217, 151
+lines = ["BEGINOBJECT,Torus", "BEGINPLOT"]
+for j in range(steps):
+    for k in range(ring):
+        a, b = 2 * math.pi * j / steps, 2 * math.pi * k / ring
+        r = 60 + 25 * math.cos(b)
+        lines.append(f"t{j * ring + k + 1},{r * math.cos(a):.4f},{25 * math.sin(b):.4f},"
+                     f"{r * math.sin(a):.4f}")
+lines += ["ENDPLOT", "BEGINPLANE"]
+for j in range(steps):
+    for k in range(ring):
+        p = lambda jj, kk: (jj % steps) * ring + kk % ring + 1
+        lines.append(f"r{j}s{k},200,{100 + k % 100},60,4,{p(j, k)},{p(j, k + 1)},"
+                     f"{p(j + 1, k + 1)},{p(j + 1, k)}")
+lines += ["ENDPLANE", "ENDOBJECT", ""]
+with open(f"{folder}/TORUS.QZL", "w", newline="") as f:
+    f.write("\r\n".join(lines))
