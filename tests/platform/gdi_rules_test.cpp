@@ -320,6 +320,33 @@ TEST(Fonts, TextFarOffTheSurfaceDrawsNothing) {
     }
 }
 
+// Ink that a glyph has above or below the cell (the accent of a capital at a small size) is
+// not drawn: at every height, every painted pixel lies in the cell's rows.
+TEST(Fonts, GlyphInkStaysInsideTheCell) {
+    const std::string tall = "\xC0\xC5\xC7\xD1jgy\xFF|";
+    for (int height = 2; height <= 34; ++height) {
+        const FontHandle font = createFont("Arial", height);
+        int boxWidth, cell;
+        textExtent(font, tall, boxWidth, cell);
+        Surface s;
+        createSurface(s, 8 * boxWidth + 16, 3 * cell);
+        DeviceContext dc;
+        dc.target = &s;
+        setBkMode(dc, BkMode::transparent);
+        setTextColor(dc, Rgb{255, 255, 255});
+        selectFont(dc, font);
+        textOut(dc, 4, cell, tall);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                if (s.pixels[size_t(y) * s.width + x])
+                    ++(y >= cell && y < 2 * cell ? inside : outside);
+        EXPECT_GT(inside, 0) << "height " << height;
+        EXPECT_EQ(outside, 0) << "height " << height;
+        deleteFont(font);
+    }
+}
+
 TEST(DrawingScript, ReportsTheFirstMalformedLine) {
     struct Case {
         const char* script;
