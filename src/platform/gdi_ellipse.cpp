@@ -160,8 +160,8 @@ void computeInsets(long long w, long long h, long long i0, long long i1) {
 
 // The columns l .. r that row i (relative to the box top) of the set covers; l > r when the
 // row is empty or outside the box. Row i lies in the range given to computeInsets.
-void rowSpan(long long left, long long right, long long h, long long i, long long& l,
-             long long& r) {
+inline void rowSpan(long long left, long long right, long long h, long long i, long long& l,
+                    long long& r) {
     if (i < 0 || i >= h) {
         l = 1, r = 0;
         return;
