@@ -29,6 +29,15 @@ for target in "${targets[@]}"; do
     corpus="$work/$target-corpus" artifacts="$work/$target-artifacts"
     mkdir -p "$corpus" "$artifacts"
     cp samples/*.QZL "$corpus"/
+    if [ "$target" = render_frames ]; then
+        # The scenes once more with settings chosen by a last comment line: points and
+        # labels on the thin 300 x 7 surface, and shaded planes at 64 x 48 with 16 colours.
+        for scene in samples/*.QZL tests/data/render/labels.qzl; do
+            name=$(basename "$scene")
+            { cat "$scene"; printf 'REM \x0e\x02\x3a\x04'; } >"$corpus/$name.thin"
+            { cat "$scene"; printf 'REM \x0a\x02\x6a\x06'; } >"$corpus/$name.shaded"
+        done
+    fi
     echo "fuzz: $target for $share seconds"
     status=0
     "$binary" "$corpus" -max_total_time="$share" -timeout=10 \
