@@ -44,6 +44,7 @@ void checkScene() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("QZSAVER_DISPLAY", "headless", 1);
     scenePath = "/tmp/qzfuzz-" + std::to_string(getpid()) + ".qzl";
+    std::atexit([] { std::remove(scenePath.c_str()); });
     return 0;
 }
 
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each input starts from the program-start state, so a report can be replayed alone.
     resetLoadState();
     loadScene(scenePath);
+    std::remove(scenePath.c_str());
     checkScene();
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_DRIVER_H
 #include FT_MODULE_H
 #include FT_TRUETYPE_TABLES_H
@@ -132,18 +133,20 @@ size_t faceFileFor(const std::string& name) {
     return faceFiles.size() - 1;
 }
 
-int roundedScale(long long value, long long numerator, long long denominator) {
-    return int((2 * value * numerator + denominator) / (2 * denominator));
+long long roundedScale(long long value, long long numerator, long long denominator) {
+    return ((2 * value * numerator + denominator) / (2 * denominator));
 }
 
 // Glyphs are hinted by the font's own instructions for a monochrome target, which is what
 // the 16-bit display drivers drew.
 const FT_Int32 loadFlags = FT_LOAD_TARGET_MONO;
 
-// Sizes a face for a height as the graphics interface does: for a cell height (> 0) the em
-// size is the cell height scaled by units per em / (Windows ascent + descent), rounded; a
-// negative height is the em size itself. Ascent and descent are the Windows ascent and
-// descent at that em size, rounded.
+// Sizes a face for a height as the graphics interface does. For a cell height (> 0) the em
+// size is first estimated as the cell height scaled by units per em / (Windows ascent +
+// descent), rounded; where the estimate's own full height, rounded, lands above the cell
+// height, the next smaller size is taken (13 pixels keep an em of 12 and a cell of 14, 14
+// pixels drop from 13 to 12). A negative height is the em size itself. Ascent and descent
+// are the Windows ascent and descent at that em size, rounded.
 void sizeFace(FT_Face face, int cellHeight, Font& font) {
     long long winAscent = face->ascender, winDescent = -face->descender;
     if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -153,11 +156,15 @@ void sizeFace(FT_Face face, int cellHeight, Font& font) {
     }
     const long long upem = face->units_per_EM > 0 ? face->units_per_EM : 2048;
     const long long total = std::max(winAscent + winDescent, 1LL);
-    const int ppem =
-        cellHeight < 0 ? -cellHeight : std::max(1, roundedScale(cellHeight, upem, total));
+    int ppem = -cellHeight;
+    if (cellHeight > 0) {
+        ppem = int(roundedScale(cellHeight, upem, total));
+        if (roundedScale(ppem, total, upem) > cellHeight) --ppem;
+        ppem = std::max(1, ppem);
+    }
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem));
-    font.ascent = roundedScale(winAscent, ppem, upem);
-    font.descent = roundedScale(winDescent, ppem, upem);
+    font.ascent = int(roundedScale(winAscent, ppem, upem));
+    font.descent = int(roundedScale(winDescent, ppem, upem));
 }
 
 // The FreeType library, created on first use with the TrueType interpreter fixed, so that
@@ -211,7 +218,14 @@ const Glyph& glyphOf(Font& font, unsigned char byte) {
     FT_Face face = static_cast<FT_Face>(font.face);
     if (FT_Load_Char(face, platform::internal::codePoint1252(byte), loadFlags) != 0) return g;
     g.advance = int((face->glyph->advance.x + 32) >> 6);
-    g.boxAdvance = int((face->glyph->linearHoriAdvance + 0x8000) >> 16);
+    // The box advance is the design advance scaled to 26.6 pixels, as the rasterizer's
+    // phantom points carry it, then rounded to whole pixels: two roundings, so an advance of
+    // 6.4995 pixels (26.6: 6.5) counts 7.
+    FT_Fixed design = 0;
+    FT_Get_Advance(face, face->glyph->glyph_index, FT_LOAD_NO_SCALE, &design);
+    const long long upem = face->units_per_EM > 0 ? face->units_per_EM : 2048;
+    const long long advance26 = roundedScale(design, 64LL * face->size->metrics.x_ppem, upem);
+    g.boxAdvance = int((advance26 + 32) >> 6);
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) return g;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     g.left = face->glyph->bitmap_left;

@@ -13,8 +13,9 @@ namespace gdi {
 
 // One rendered character: a bitmap of ink (one byte per pixel, 1 = ink) whose top-left pixel
 // lies LEFT pixels right of the pen position and TOP pixels above the baseline. The pen moves
-// on by the hinted ADVANCE; the text's box is as wide as the sum of the unhinted advances,
-// each rounded (BOXADVANCE), as the graphics interface measures it.
+// on by the hinted ADVANCE; the text's box is as wide as the sum of the design advances,
+// each scaled to 26.6 pixels and then rounded (BOXADVANCE), as the graphics interface
+// measures it.
 struct Glyph {
     bool ready = false;
     int left = 0, top = 0, width = 0, rows = 0;

@@ -24,14 +24,20 @@ void textExtent(FontHandle handle, const std::string& text, int& width, int& hei
 
 namespace {
 
-// Ink pixels of a glyph whose bitmap's top-left pixel is at (x, y), clipped.
-void drawGlyph(Surface& surface, const gdi::Glyph& g, long long x, long long y, uint32_t colour) {
-    const long long c0 = std::max(0LL, -x), c1 = std::min((long long)g.width, surface.width - x);
-    const long long r0 = std::max(0LL, -y), r1 = std::min((long long)g.rows, surface.height - y);
-    for (long long r = r0; r < r1; ++r) {
-        const uint8_t* ink = &g.ink[size_t(r) * g.width];
-        uint32_t* dst = &surface.pixels[size_t(y + r) * surface.width + size_t(x)];
-        for (long long c = c0; c < c1; ++c)
+// Ink pixels of a glyph whose bitmap's top-left pixel is at (x, y), in rows cellTop ..
+// cellBottom - 1 only: ink above or below the cell (an accent over a capital at a small
+// size) is not drawn. Clipped to the cell and the surface before any pixel is addressed.
+void drawGlyph(Surface& surface, const gdi::Glyph& g, long long x, long long y, long long cellTop,
+               long long cellBottom, uint32_t colour) {
+    const long long top = std::max({y, cellTop, 0LL});
+    const long long bottom = std::min({y + g.rows, cellBottom, (long long)surface.height});
+    const long long left = std::max(x, 0LL),
+                    right = std::min(x + g.width, (long long)surface.width);
+    if (left >= right) return;
+    for (long long py = top; py < bottom; ++py) {
+        const uint8_t* ink = g.ink.data() + size_t(py - y) * size_t(g.width) + size_t(left - x);
+        uint32_t* dst = surface.pixels.data() + size_t(py) * size_t(surface.width) + size_t(left);
+        for (long long n = right - left, c = 0; c < n; ++c)
             if (ink[c]) dst[c] = colour;
     }
 }
@@ -58,9 +64,10 @@ void textOut(DeviceContext& dc, int x, int y, const std::string& text) {
     const uint32_t colour = packRgb(dc.textColour);
     long long penX = x;
     const long long baseline = (long long)y + font->ascent;
+    const long long cellBottom = baseline + font->descent;
     for (unsigned char c : text) {
         const gdi::Glyph& g = gdi::glyphOf(*font, c);
-        drawGlyph(surface, g, penX + g.left, baseline - g.top, colour);
+        drawGlyph(surface, g, penX + g.left, baseline - g.top, y, cellBottom, colour);
         penX += g.advance;
     }
 }

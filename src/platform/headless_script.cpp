@@ -3,12 +3,31 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace platform::internal {
 
 namespace {
+
+// The steps of "move DX DY" bounded to 2^20, beyond any screen: a larger step (up to any
+// number of digits) moves the pointer to the same edge, and adding it to a position cannot
+// overflow. Arguments that are not two whole numbers stay as they are, for the move to
+// report.
+std::string boundedMove(const std::string& args) {
+    const long long beyond = 1LL << 20;
+    long long steps[2];
+    const char* text = args.c_str();
+    for (long long& step : steps) {
+        char* end = nullptr;
+        step = std::clamp(std::strtoll(text, &end, 10), -beyond, beyond);
+        if (end == text) return args;
+        text = end;
+    }
+    return std::to_string(steps[0]) + " " + std::to_string(steps[1]);
+}
 
 std::vector<ScriptAction> parseScript(const std::string& text) {
     std::vector<ScriptAction> actions;
@@ -36,6 +55,7 @@ std::vector<ScriptAction> parseScript(const std::string& text) {
         const size_t blank = rest.find(' ');
         action.action = rest.substr(0, blank);
         if (blank != std::string::npos) action.args = rest.substr(blank + 1);
+        if (action.action == "move") action.args = boundedMove(action.args);
         actions.push_back(action);
     }
     return actions;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -148,28 +149,39 @@ TEST_P(FarShapes, LinesFollowTheLineRule) {
     }
 }
 
-// The inset procedure for one box, as written for the ellipse rule, and the pixel set it
-// gives; the boundary is every member with a left, right, upper or lower neighbour outside.
+// The inset procedure for one box, as written for the ellipse rule, in 128 bits, and the
+// pixel set it gives; the boundary is every member with a left, right, upper or lower
+// neighbour outside. Only the insets of rows that mirror to the surface's rows -1 .. H are
+// kept, so that boxes far beyond 16 bits cost their procedure's run alone.
 struct EllipseSet {
     long long l, t, w, h;
-    std::vector<long long> inset;
+    std::map<long long, long long> inset; // by row of the lower half; unreached: (w - 1) / 2
     EllipseSet(long long l_, long long t_, long long w_, long long h_)
         : l(l_), t(t_), w(w_), h(h_) {
-        const long long a = w - 1, b = h - 1;
-        inset.assign(size_t(h) + 2, (w - 1) / 2);
-        long long ex = 4 * b * b * (1 - a), ey = 4 * a * a * (1 + b % 2);
-        long long err = ex + ey + a * a * (b % 2), x = 0, y = h / 2;
-        inset[size_t(y)] = 0;
+        auto keep = [&](long long y) {
+            for (const long long i : {y, h - 1 - y})
+                if (t + i >= -1 && t + i <= H) return true;
+            return false;
+        };
+        const __int128 a = w - 1, b = h - 1;
+        __int128 ex = 4 * b * b * (1 - a), ey = 4 * a * a * (1 + b % 2);
+        __int128 err = ex + ey + a * a * (b % 2);
+        long long x = 0, y = h / 2;
+        if (keep(y)) inset[y] = 0;
         while (x <= w / 2 && y < h) {
-            const long long e2 = 2 * err;
+            const __int128 e2 = 2 * err;
             if (e2 >= ex) x += 1, ex += 8 * b * b, err += ex;
-            if (e2 <= ey) y += 1, ey += 8 * a * a, err += ey, inset[size_t(y)] = x;
+            if (e2 <= ey) {
+                y += 1, ey += 8 * a * a, err += ey;
+                if (keep(y)) inset[y] = x;
+            }
         }
     }
     bool contains(long long x, long long y) const {
         const long long i = y - t;
         if (i < 0 || i >= h) return false;
-        const long long s = inset[size_t(i >= h / 2 ? i : h - 1 - i)];
+        const auto found = inset.find(i >= h / 2 ? i : h - 1 - i);
+        const long long s = found == inset.end() ? (w - 1) / 2 : found->second;
         return x >= l + s && x <= l + w - 1 - s;
     }
     bool boundary(long long x, long long y) const {
@@ -219,6 +231,64 @@ INSTANTIATE_TEST_SUITE_P(Rop, FarShapes,
                                                 : info.param == RasterOp::merge ? "merge"
                                                                                 : "mask");
                          });
+
+// Boxes beyond 16 bits, up to 2^22 pixels a side anywhere in the 32-bit range and crossing
+// the surface, against the procedure run in 128 bits; tall narrow boxes included, whose last
+// rows the procedure does not reach.
+TEST(LargeEllipses, FollowTheProcedureBeyondSixteenBits) {
+    std::mt19937 rng(43);
+    for (int trial = 0; trial < 60; ++trial) {
+        // Sides of any magnitude; every other box has both sides above 2^20.
+        auto side = [&] {
+            return 3 + rng() % (1u << (trial % 2 ? 20 + rng() % 3 : 2 + rng() % 21));
+        };
+        const long long w = side(), h = side();
+        const long long l = -(w - 1) + (long long)(rng() % (w - 1 + W));
+        const long long t = -(h - 1) + (long long)(rng() % (h - 1 + H));
+        Surface surface;
+        noisyBackground(surface, rng);
+        Surface expected = surface;
+        DeviceContext dc;
+        dc.target = &surface;
+        selectSolidBrush(dc, Rgb{0x12, 0xA0, 0x66});
+        selectPen(dc, PenStyle::solid, 1, Rgb{0xE1, 0x05, 0x3C});
+        ellipse(dc, int(l), int(t), int(l + w), int(t + h));
+        const EllipseSet set(l, t, w, h);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (set.contains(x, y))
+                    expected.pixels[size_t(y) * W + x] = set.boundary(x, y) ? 0xE1053C : 0x12A066;
+        ASSERT_EQ(surface.pixels, expected.pixels)
+            << "trial " << trial << ": " << l << "," << t << " " << w << "x" << h;
+    }
+}
+
+// Boxes reaching to the ends of the 32-bit range: the curve lies far off the surface, so the
+// surface shows the box itself, outlined along its visible edges.
+TEST(LargeEllipses, WholeRangeBoxesShowTheirVisibleEdges) {
+    const int lo = INT32_MIN, hi = INT32_MAX;
+    const struct {
+        int l, t, r, b;
+    } cases[] = {{lo, lo, hi, hi}, {lo, 10, hi, hi}, {10, lo, hi, hi},
+                 {lo, lo, 40, hi}, {lo, lo, hi, 20}, {lo, 0, hi, hi}};
+    for (const auto& c : cases) {
+        Surface surface;
+        createSurface(surface, W, H);
+        DeviceContext dc;
+        dc.target = &surface;
+        selectSolidBrush(dc, Rgb{0x12, 0xA0, 0x66});
+        selectPen(dc, PenStyle::solid, 1, Rgb{0xE1, 0x05, 0x3C});
+        ellipse(dc, c.l, c.t, c.r, c.b);
+        for (long long y = 0; y < H; ++y)
+            for (long long x = 0; x < W; ++x) {
+                const bool inside = x >= c.l && x < c.r && y >= c.t && y < c.b;
+                const bool edge = x == c.l || x == c.r - 1LL || y == c.t || y == c.b - 1LL;
+                const uint32_t want = !inside ? 0 : edge ? 0xE1053C : 0x12A066;
+                ASSERT_EQ(surface.pixels[size_t(y * W + x)], want)
+                    << c.l << "," << c.t << " " << c.r << "," << c.b << " at " << x << "," << y;
+            }
+    }
+}
 
 TEST(BlockCopy, ClipsBothSurfacesAndSurvivesOverlap) {
     struct Case {
@@ -316,6 +386,33 @@ TEST(Fonts, TextFarOffTheSurfaceDrawsNothing) {
         textOut(dc, x, 5, "Far away");
         textOut(dc, 5, x, "Far away");
         EXPECT_EQ(std::count(s.pixels.begin(), s.pixels.end(), 0u), 40 * 30) << x;
+        deleteFont(font);
+    }
+}
+
+// Ink that a glyph has above or below the cell (the accent of a capital at a small size) is
+// not drawn: at every height, every painted pixel lies in the cell's rows.
+TEST(Fonts, GlyphInkStaysInsideTheCell) {
+    const std::string tall = "\xC0\xC5\xC7\xD1jgy\xFF|";
+    for (int height = 2; height <= 34; ++height) {
+        const FontHandle font = createFont("Arial", height);
+        int boxWidth, cell;
+        textExtent(font, tall, boxWidth, cell);
+        Surface s;
+        createSurface(s, 8 * boxWidth + 16, 3 * cell);
+        DeviceContext dc;
+        dc.target = &s;
+        setBkMode(dc, BkMode::transparent);
+        setTextColor(dc, Rgb{255, 255, 255});
+        selectFont(dc, font);
+        textOut(dc, 4, cell, tall);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                if (s.pixels[size_t(y) * s.width + x])
+                    ++(y >= cell && y < 2 * cell ? inside : outside);
+        EXPECT_GT(inside, 0) << "height " << height;
+        EXPECT_EQ(outside, 0) << "height " << height;
         deleteFont(font);
     }
 }
