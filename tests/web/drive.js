@@ -4,7 +4,7 @@
 // 14 MB: message, built-in object or scene, the page never stalls), a resize, and the frame
 // rates. Usage: node drive.js URL QZL SAMPLES DATA SCENES [--screenshot FILE]
 'use strict';
-const {spawn, execFileSync} = require('child_process');
+const {spawn, spawnSync} = require('child_process');
 const crypto = require('crypto');
 const fs = require('fs');
 const os = require('os');
@@ -86,7 +86,10 @@ function reference(file, width, height, frame, settings, colours) {
     const args = ['render', file, '--size', `${width}x${height}`, '--frame', String(frame), '-o', out];
     if (settings) args.push('--settings', settings);
     if (colours) args.push('--colours', String(colours));
-    execFileSync(qzl, args, {cwd: work, stdio: ['ignore', 'ignore', 'ignore']});
+    // A missing file still draws the built-in object, but the command then exits 1.
+    const run = spawnSync(qzl, args, {cwd: work, stdio: ['ignore', 'ignore', 'ignore']});
+    const missing = !fs.existsSync(file);
+    if (run.status !== (missing ? 1 : 0)) throw new Error(`qzl ${args.join(' ')}: status ${run.status}`);
     return readPng(out).rgba;
 }
 
