@@ -36,14 +36,12 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-} // namespace internal
-
-namespace internal {
 const Backend* desktopTable = nullptr;
 
 const Backend& backend() {
     return headless() ? headlessTable : *desktopTable;
 }
+
 } // namespace internal
 
 bool headless() {

@@ -23,8 +23,8 @@ namespace platform {
 
 namespace {
 
-bool sameNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+bool sameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 // The entry of DIR whose name equals NAME without regard to case; an exact match wins.
@@ -345,11 +345,7 @@ std::string_view trimmedLine(std::string_view line) {
     return line;
 }
 
-bool equalNoCase(std::string_view a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.c_str(), a.size()) == 0;
-}
-
-// WIN.INI of its day was limited to 64 KB; a file past this size is not one.
+// WIN.INI of its day was limited to 64 KB; a file past 1 MiB is surely not one.
 constexpr size_t profileLimit = 1 << 20;
 
 } // namespace
@@ -377,11 +373,11 @@ FileStatus writeProfileString(const std::string& section, const std::string& key
             if (inSection) break;
             const size_t close = text.find(']');
             inSection = close != std::string_view::npos &&
-                        equalNoCase(trimmedLine(text.substr(1, close - 1)), section);
+                        sameNoCase(trimmedLine(text.substr(1, close - 1)), section);
             if (inSection) insertAt = end;
         } else if (inSection) {
             const size_t eq = text.find('=');
-            if (eq != std::string_view::npos && equalNoCase(trimmedLine(text.substr(0, eq)), key)) {
+            if (eq != std::string_view::npos && sameNoCase(trimmedLine(text.substr(0, eq)), key)) {
                 keyStart = start;
                 keyEnd = end;
                 break;

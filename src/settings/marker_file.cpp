@@ -25,12 +25,7 @@ namespace {
 // The file's line for FOLDER. It is read by the field rules, so a folder with a comma goes in
 // double quotes, or the comma would end it; any other folder is stored exactly as entered.
 std::string markerLine(const std::string& folder) {
-    if (folder.find(',') == std::string::npos) return folder + "\r\n";
-    for (const std::string& line : {"\"" + folder + "\"\r\n", folder + "\r\n"}) {
-        std::string back;
-        if (readFirstField(line, back) && back == folder) return line;
-    }
-    return "\"" + folder + "\"\r\n"; // quotes on both sides of its commas: no form reads back whole
+    return (folder.find(',') == std::string::npos ? folder : fieldText(folder)) + "\r\n";
 }
 
 } // namespace

@@ -18,16 +18,6 @@ namespace {
 
 constexpr int valueCount = 45;
 
-// FIELD as the text of one line that the field rules read back as FIELD: as it is when
-// that holds, else in double quotes (a comma outside its own quotes, a leading quote).
-std::string fieldText(const std::string& field) {
-    for (const std::string& text : {field, "\"" + field + "\""}) {
-        const std::vector<std::string> back = splitFields(text + "\r\n");
-        if (back.size() == 1 && back[0] == field) return text;
-    }
-    return "\"" + field + "\""; // no field the reader gives back lands here
-}
-
 // A parameter file has 45 short values; a file past this size is not one.
 constexpr size_t parameterFileLimit = 64 * 1024;
 

@@ -45,3 +45,11 @@ std::vector<std::string> splitFields(const std::string& contents) {
     }
     return fields;
 }
+
+std::string fieldText(const std::string& field) {
+    for (const std::string& text : {field, "\"" + field + "\""}) {
+        const std::vector<std::string> back = splitFields(text + "\r\n");
+        if (back.size() == 1 && back[0] == field) return text;
+    }
+    return "\"" + field + "\""; // quotes on both sides of its commas: no form reads back whole
+}

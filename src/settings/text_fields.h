@@ -19,3 +19,8 @@ bool readFirstField(const std::string& contents, std::string& field);
 // Every field of CONTENTS in order. A last field without an ending is still a field when it
 // holds anything.
 std::vector<std::string> splitFields(const std::string& contents);
+
+// FIELD as the text of one line that the field rules read back as FIELD: as it is when that
+// holds, else in double quotes (a comma outside its own quotes, a leading quote). A field with
+// quotes on both sides of a comma has no such text; it is given in double quotes.
+std::string fieldText(const std::string& field);

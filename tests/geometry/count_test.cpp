@@ -23,13 +23,25 @@ std::string object(int n, std::initializer_list<std::string_view> elements,
     return text + "ENDOBJECT\r\n";
 }
 
+// What the counting pass leaves for one text: the totals and the longest element line.
+struct Figures {
+    const char* what;
+    std::string text;
+    int points, elements, maxSlots;
+};
+
+void expectFigures(std::initializer_list<Figures> cases) {
+    for (const Figures& c : cases) {
+        resetLoaderState();
+        countText(c.text);
+        EXPECT_EQ(scene.pointCount, c.points) << c.what;
+        EXPECT_EQ(scene.elementCount, c.elements) << c.what;
+        EXPECT_EQ(scene.maxElementPoints, c.maxSlots) << c.what;
+    }
+}
+
 TEST(CountingPass, FiguresOfTheWorkedExamples) {
-    struct Case {
-        const char* what;
-        std::string text;
-        int points, elements, maxSlots;
-    };
-    const Case cases[] = {
+    expectFigures({
         {"plain object", object(8, {"a,5,1,2,3,4,5", "b,2,1,2", "c,2,3,4"}), 8, 3, 5},
         {"two copies",
          object(8, {"a,5,1,2,3,4,5", "b,2,1,2", "c,2,3,4"},
@@ -46,14 +58,7 @@ TEST(CountingPass, FiguresOfTheWorkedExamples) {
         {"lower case is not counted", object(4, {"a,2,1,2"}, {"=drag,0,0,10"}), 4, 1, 2},
         {"unclosed object", qzl({"BEGINOBJECT,Open", "BEGINPLOT", "a,0,0,0", "ENDPLOT"}), 0, 0, 0},
         {"plot block without end", qzl({"BEGINPLOT,3", "a,0,0,0", "ENDOBJECT"}), 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        resetLoaderState();
-        countText(c.text);
-        EXPECT_EQ(scene.pointCount, c.points) << c.what;
-        EXPECT_EQ(scene.elementCount, c.elements) << c.what;
-        EXPECT_EQ(scene.maxElementPoints, c.maxSlots) << c.what;
-    }
+    });
 }
 
 TEST(CountingPass, FileShowsWhatTheStatementPassBuilds) {
@@ -78,11 +83,7 @@ TEST(CountingPass, FileShowsWhatTheStatementPassBuilds) {
 }
 
 TEST(CountingPass, FiguresWrapTo16BitsLikeTheIntegerRule) {
-    const struct {
-        const char* what;
-        std::string text;
-        int points, elements, maxSlots;
-    } cases[] = {
+    expectFigures({
         // 40000 gives -25536; allocateScene raises it to 38 later.
         {"point count on an element line", object(2, {"a,40000,1,2"}), 2, 1, -25536},
         // 2 x 360001 points, 1 x 360001 + 2 elements.
@@ -90,14 +91,7 @@ TEST(CountingPass, FiguresWrapTo16BitsLikeTheIntegerRule) {
          720002 - 11 * 65536, 360003 - 5 * 65536, 2},
         {"copies", object(3, {"a,2,1,2"}, {"BEGINCOPY,10922", "ENDCOPY"}), 32769 - 65536, 10923, 2},
         {"two objects", object(20000, {}) + object(20000, {}), 40000 - 65536, 0, 0},
-    };
-    for (const auto& c : cases) {
-        resetLoaderState();
-        countText(c.text);
-        EXPECT_EQ(scene.pointCount, c.points) << c.what;
-        EXPECT_EQ(scene.elementCount, c.elements) << c.what;
-        EXPECT_EQ(scene.maxElementPoints, c.maxSlots) << c.what;
-    }
+    });
 }
 
 TEST(CountingPass, StepZeroAndFiguresOutsideThe32BitRangeAreFaults) {

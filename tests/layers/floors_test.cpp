@@ -61,6 +61,16 @@ std::vector<Include> includesOf(const fs::path& root, const fs::path& file) {
     return found;
 }
 
+// The name INC includes, as from the source folder: a quoted name relative to the including
+// file ("../saver/x.h" in src/render) is read from that file's folder, so it cannot slip by.
+std::string includedName(const Include& inc) {
+    if (!inc.name.starts_with("./") && !inc.name.starts_with("../")) return inc.name;
+    const fs::path resolved = (fs::path(inc.file).parent_path() / inc.name).lexically_normal();
+    const fs::path relative = resolved.lexically_relative("src");
+    return relative.empty() || *relative.begin() == ".." ? resolved.generic_string()
+                                                         : relative.generic_string();
+}
+
 // The folder a source file belongs to: "render" for src/render/x.cpp, "tools" for tools/.
 std::string folderOf(const std::string& relative) {
     const fs::path path(relative);
@@ -92,9 +102,10 @@ std::vector<std::string> breaches(const fs::path& root) {
                                            "toolkit, only the platform its libraries");
                     continue;
                 }
-                const size_t slash = inc.name.find('/');
+                const std::string name = includedName(inc);
+                const size_t slash = name.find('/');
                 if (slash == std::string::npos) continue; // system and generated headers
-                const std::string to = inc.name.substr(0, slash);
+                const std::string to = name.substr(0, slash);
                 if (!floorOf.count(to)) continue;
                 if (!mayUse(from, to))
                     messages.push_back(where + "includes " + inc.name + ": " + from + " (floor " +
@@ -129,6 +140,8 @@ TEST(Floors, UpwardSidewaysAndToolkitIncludesAreReported) {
         {"src/scene/loader.cpp",
          "#include \"geometry/count.h\"\n#include \"settings/settings.h\"\n"},
         {"src/geometry/count.cpp", "#include \"scene/reader.h\"\n#include <vector>\n"},
+        {"src/render/depth.cpp", "#include \"./depth.h\"\n#include \"../saver/motion.h\"\n"},
+        {"tools/qzl_dump.cpp", "#include \"../src/records/model.h\"\n#include \"qzl.h\"\n"},
         {"src/records/camera.cpp", "  #include <FL/Fl.H>\n"},
         {"src/platform/window.cpp", "#include <X11/Xlib.h>\n"},
         {"src/platform/desktop_x11.cpp", "#include <X11/Xlib.h>\n#include \"version.h\"\n"},
@@ -146,6 +159,8 @@ TEST(Floors, UpwardSidewaysAndToolkitIncludesAreReported) {
         "names the toolkit, only the platform its libraries",
         "src/records/camera.cpp:1: includes <FL/Fl.H>: only the platform's desktop backend names "
         "the toolkit, only the platform its libraries",
+        "src/render/depth.cpp:2: includes ../saver/motion.h: render (floor 4) may not use saver "
+        "(floor 5)",
         "src/render/labels.cpp:3: includes saver/saver_mode.h: render (floor 4) may not use saver "
         "(floor 5)",
         "src/scene/loader.cpp:2: includes settings/settings.h: scene (floor 3) may not use "
