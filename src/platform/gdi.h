@@ -11,6 +11,7 @@
 
 #include "platform/colour.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,10 +56,20 @@ struct DeviceContext {
     BkMode bkMode = BkMode::opaque;
     FontHandle font = 0;
     int currentX = 0, currentY = 0;
+    // Rows every drawing call may change: clipTop .. clipBottom - 1 of the target. Shapes stay
+    // the shapes they are unclipped; pixels of other rows are left alone. Threads that draw
+    // one frame in horizontal bands each give their context its own band.
+    int clipTop = 0, clipBottom = INT_MAX;
 };
 
-// Fills the whole target with the colour (PatBlt with a temporary solid brush). Ignores the
-// raster operation; changes no state.
+// Limits drawing to rows TOP .. BOTTOM - 1 (the whole target: 0, INT_MAX).
+inline void setClipRows(DeviceContext& dc, int top, int bottom) {
+    dc.clipTop = top;
+    dc.clipBottom = bottom;
+}
+
+// Fills the whole target (its clip rows) with the colour (PatBlt with a temporary solid brush).
+// Ignores the raster operation; changes no state.
 void clearSurface(DeviceContext& dc, Rgb colour);
 
 inline void setRop2(DeviceContext& dc, RasterOp rop) {

@@ -10,7 +10,7 @@ namespace gdi {
 namespace {
 
 // inset[y] for rows y = h div 2 .. h - 1 of the current box; reused by every call.
-std::vector<long long> insets;
+thread_local std::vector<long long> insets; // one per thread drawing a band
 
 // Runs the integer inset procedure for a box of W x H pixels (both >= 3), in 64 bits.
 // Rows the procedure does not reach (very tall, narrow boxes) get the largest inset that
@@ -84,7 +84,9 @@ void thinEllipse(DeviceContext& dc, long long left, long long top, long long w, 
         brushPaint(dc, paint);
         pw = w - 1, ph = h - 1;
     }
-    const long long y0 = std::max(top, 0LL), y1 = std::min(top + ph, (long long)surface.height);
+    const Rows rows = clipRows(dc);
+    const long long y0 = std::max(top, (long long)rows.top),
+                    y1 = std::min(top + ph, (long long)rows.bottom);
     for (long long y = y0; y < y1; ++y)
         paintClippedSpan(surface, paint, y, left, left + pw);
 }
@@ -103,7 +105,8 @@ void ellipse(DeviceContext& dc, int left, int top, int right, int bottom) {
     const bool pen = dc.penStyle != PenStyle::null, brush = dc.brushKind != BrushKind::null;
     if (!pen && !brush) return;
     Surface& surface = *dc.target;
-    const long long i0 = std::max(0LL, -t), i1 = std::min(h, surface.height - t);
+    const gdi::Rows rows = gdi::clipRows(dc);
+    const long long i0 = std::max(0LL, rows.top - t), i1 = std::min(h, rows.bottom - t);
     if (i0 >= i1 || r <= 0 || l >= surface.width) return;
     gdi::computeInsets(w, h);
     gdi::Paint paint;

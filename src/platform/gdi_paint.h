@@ -84,6 +84,15 @@ inline void fillPixels(uint32_t* dst, size_t n, uint32_t colour) {
         store(dst + closingBlock(n, k), c);
 }
 
+// The rows a drawing call of DC may change: its clip rows within its target (none when
+// top >= bottom).
+struct Rows {
+    int top, bottom;
+};
+inline Rows clipRows(const DeviceContext& dc) {
+    return Rows{std::max(dc.clipTop, 0), std::min(dc.clipBottom, dc.target->height)};
+}
+
 // Paints pixels x0 .. x1 - 1 of row y. The caller has clipped: 0 <= y < height,
 // 0 <= x0 < x1 <= width. Runs at block-store speed for all three raster operations.
 void paintSpan(Surface& surface, const Paint& paint, int y, int x0, int x1);
@@ -116,10 +125,10 @@ inline void paintPixel(uint32_t& pixel, RasterOp rop, uint32_t colour) {
     }
 }
 
-// A width-1 line from (x0, y0) to (x1, y1) without its end pixel, clipped to the surface,
-// in the solid colour of PAINT (row 0). Exact for any 32-bit coordinates.
-void drawLine(Surface& surface, const Paint& paint, long long x0, long long y0, long long x1,
-              long long y1);
+// A width-1 line from (x0, y0) to (x1, y1) without its end pixel, clipped to the surface and
+// to ROWS, in the solid colour of PAINT (row 0). Exact for any 32-bit coordinates.
+void drawLine(Surface& surface, Rows rows, const Paint& paint, long long x0, long long y0,
+              long long x1, long long y1);
 
 // Rounding divisions for a positive divisor.
 inline long long floorDiv(long long a, long long b) {

@@ -3,6 +3,7 @@
 #include "platform/gdi_paint.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace gdi {
@@ -11,26 +12,34 @@ namespace {
 
 // A non-horizontal edge from its upper end to its lower end, active on rows yt .. yb - 1.
 // On the current row it crosses at x = fx + rx / dy exactly (0 <= rx < dy); each row down
-// adds stepX + stepR / dy. With 16-bit vertices every field fits 32 bits; only starting an
-// edge needs 64.
+// adds stepX + stepR / dy. With 16-bit vertices dy and stepR stay below 65536, so every
+// field fits 32 bits and starting an edge below its top needs only an unsigned 32-bit
+// division.
 struct Edge {
     int yt, yb, xt;
     int fx, rx, dy, stepX, stepR;
 };
 
 // Scratch tables reused by every call, so a polygon allocates only when it has more edges
-// than any before it.
-std::vector<Edge> edges;
-std::vector<Edge> active;
-std::vector<int> crossings;
+// than any before it. One set per thread: bands of a frame are filled at the same time.
+thread_local std::vector<Edge> edges;
+thread_local std::vector<int> active; // indices into edges, in the order they started
+thread_local std::vector<int> crossings;
 
-// Puts edge E on row Y (yt <= y < yb), computing its crossing exactly.
-void startEdge(Edge& e, int y) {
-    const long long dx = (long long)e.stepX * e.dy + e.stepR;
-    const long long num = (long long)(y - e.yt) * dx;
-    const long long whole = floorDiv(num, e.dy);
-    e.fx = int(e.xt + whole);
-    e.rx = int(num - whole * e.dy);
+// Puts edge E on row Y (yt <= y < yb): its crossing there, exactly. t * stepR < dy * dy
+// fits 32 bits unsigned.
+inline void startEdge(Edge& e, int y) {
+    const uint32_t t = uint32_t(y - e.yt);
+    const uint32_t num = t * uint32_t(e.stepR);
+    const uint32_t whole = num / uint32_t(e.dy);
+    e.fx = int(e.xt + (long long)t * e.stepX + whole);
+    e.rx = int(num - whole * uint32_t(e.dy));
+}
+
+// Floor division for a positive divisor, in 32 bits.
+inline int floorDiv32(int a, int b) {
+    const int q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
 // Collects the edges of the closed vertex list, sorted by upper row. Returns the rows
@@ -45,16 +54,20 @@ void collectEdges(const int16_t* xs, const int16_t* ys, int count, int& yMin, in
         crossings.reserve(size_t(count));
     }
     yMin = 1 << 20, yMax = -(1 << 20);
+    int xa = xs[count - 1], ya = ys[count - 1];
     for (int i = 0; i < count; ++i) {
-        const int j = i == 0 ? count - 1 : i - 1;
-        int xa = xs[j], ya = ys[j], xb = xs[i], yb = ys[i];
-        if (ya == yb) continue;
-        if (ya > yb) std::swap(xa, xb), std::swap(ya, yb);
-        const int dy = yb - ya, dx = xb - xa;
-        const int stepX = int(floorDiv(dx, dy));
-        edges.push_back(Edge{ya, yb, xa, xa, 0, dy, stepX, dx - stepX * dy});
-        yMin = std::min(yMin, ya);
-        yMax = std::max(yMax, yb);
+        const int xb = xs[i], yb = ys[i];
+        if (ya != yb) {
+            const bool down = ya < yb;
+            const int x0 = down ? xa : xb, y0 = down ? ya : yb, x1 = down ? xb : xa,
+                      y1 = down ? yb : ya;
+            const int dy = y1 - y0, dx = x1 - x0;
+            const int stepX = floorDiv32(dx, dy);
+            edges.push_back(Edge{y0, y1, x0, x0, 0, dy, stepX, dx - stepX * dy});
+            yMin = std::min(yMin, y0);
+            yMax = std::max(yMax, y1);
+        }
+        xa = xb, ya = yb;
     }
     // Insertion sort: most polygons have three or four edges.
     for (size_t i = 1; i < edges.size(); ++i) {
@@ -80,10 +93,11 @@ inline int firstColumn(const Edge& e) {
     return e.fx + (e.rx != 0);
 }
 
-// Rows y0 .. y1 - 1 between the two active edges; STORE(row, x0, n, y) paints a span. Local
+// Rows y0 .. y1 - 1 between two active edges; STORE(row, x0, n, y) paints a span. Local
 // copies keep the edges in registers across the stores.
-template <class Store> void fillBetweenTwo(int w, uint32_t* row, int y0, int y1, Store store) {
-    Edge a = active[0], b = active[1];
+template <class Store>
+void fillBetweenTwo(Edge& ea, Edge& eb, int w, uint32_t* row, int y0, int y1, Store store) {
+    Edge a = ea, b = eb;
     for (int y = y0; y < y1; ++y, row += w) {
         const int ca = firstColumn(a), cb = firstColumn(b);
         const int x0 = std::max(std::min(ca, cb), 0), x1 = std::min(std::max(ca, cb), w);
@@ -95,7 +109,7 @@ template <class Store> void fillBetweenTwo(int w, uint32_t* row, int y0, int y1,
         }
         stepEdge(a), stepEdge(b);
     }
-    active[0] = a, active[1] = b;
+    ea = a, eb = b;
 }
 
 // Rows y0 .. y1 - 1 with the same active edges. Pixel x of a row is inside when an odd number
@@ -104,15 +118,16 @@ template <class Store> void fillBetweenTwo(int w, uint32_t* row, int y0, int y1,
 void fillRows(Surface& surface, const Paint& paint, int y0, int y1) {
     const int w = surface.width;
     if (active.size() == 2) {
+        Edge &a = edges[size_t(active[0])], &b = edges[size_t(active[1])];
         uint32_t* row = surface.pixels.data() + size_t(y0) * size_t(w);
         if (paint.rop == RasterOp::copy && !paint.patterned) {
             const uint32_t colour = paint.rows[0][0];
-            fillBetweenTwo(w, row, y0, y1, [colour](uint32_t* r, int x, int n, int) {
+            fillBetweenTwo(a, b, w, row, y0, y1, [colour](uint32_t* r, int x, int n, int) {
                 fillPixels(r + x, size_t(n), colour);
             });
         } else {
             const SpanRoutine routine = spanRoutineFor(paint);
-            fillBetweenTwo(w, row, y0, y1, [&](uint32_t* r, int x, int n, int y) {
+            fillBetweenTwo(a, b, w, row, y0, y1, [&](uint32_t* r, int x, int n, int y) {
                 routine(r + x, n, spanSource(paint, y, x));
             });
         }
@@ -122,12 +137,13 @@ void fillRows(Surface& surface, const Paint& paint, int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
         for (size_t i = 0; i < active.size(); ++i) {
             // Insertion sort as the crossings come: their order changes little between rows.
-            const int c = firstColumn(active[i]);
+            Edge& e = edges[size_t(active[i])];
+            const int c = firstColumn(e);
             size_t j = i;
             for (; j > 0 && crossings[j - 1] > c; --j)
                 crossings[j] = crossings[j - 1];
             crossings[j] = c;
-            stepEdge(active[i]);
+            stepEdge(e);
         }
         for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
             const int x0 = std::max(crossings[i], 0), x1 = std::min(crossings[i + 1], w);
@@ -136,25 +152,27 @@ void fillRows(Surface& surface, const Paint& paint, int y0, int y1) {
     }
 }
 
-// Runs the rows of the polygon on the surface in stretches between the rows where an edge
-// starts or ends.
-void fillInterior(Surface& surface, const Paint& paint, const int16_t* xs, const int16_t* ys,
-                  int count) {
+// Runs rows TOP .. BOTTOM - 1 of the polygon in stretches between the rows where an edge
+// starts or ends. Edges stay where collectEdges put them; the active set holds their indices.
+void fillInterior(Surface& surface, Rows rows, const Paint& paint, const int16_t* xs,
+                  const int16_t* ys, int count) {
     int yMin, yMax;
     collectEdges(xs, ys, count, yMin, yMax);
-    const int top = std::max(yMin, 0), bottom = std::min(yMax, surface.height);
+    const int top = std::max(yMin, rows.top), bottom = std::min(yMax, rows.bottom);
     active.clear();
-    size_t next = 0;
+    const int edgeCount = int(edges.size());
+    int next = 0;
     for (int y = top; y < bottom;) {
-        for (; next < edges.size() && edges[next].yt <= y; ++next) {
-            if (edges[next].yb <= y) continue;
-            active.push_back(edges[next]);
-            startEdge(active.back(), y);
+        for (; next < edgeCount && edges[size_t(next)].yt <= y; ++next) {
+            Edge& e = edges[size_t(next)];
+            if (e.yb <= y) continue;
+            if (e.yt < y) startEdge(e, y); // at its top row the edge starts at xt, rx 0
+            active.push_back(next);
         }
-        std::erase_if(active, [y](const Edge& e) { return e.yb <= y; });
-        int until = next < edges.size() ? std::min(bottom, edges[next].yt) : bottom;
-        for (const Edge& e : active)
-            until = std::min(until, e.yb);
+        std::erase_if(active, [y](int i) { return edges[size_t(i)].yb <= y; });
+        int until = next < edgeCount ? std::min(bottom, edges[size_t(next)].yt) : bottom;
+        for (int i : active)
+            until = std::min(until, edges[size_t(i)].yb);
         fillRows(surface, paint, y, until);
         y = until;
     }
@@ -166,16 +184,18 @@ void fillInterior(Surface& surface, const Paint& paint, const int16_t* xs, const
 
 void polygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count) {
     if (!dc.target || count < 2) return;
+    const gdi::Rows rows = gdi::clipRows(dc);
+    if (rows.top >= rows.bottom) return;
     gdi::Paint paint;
     if (dc.brushKind != BrushKind::null) {
         gdi::brushPaint(dc, paint);
-        gdi::fillInterior(*dc.target, paint, xs, ys, count);
+        gdi::fillInterior(*dc.target, rows, paint, xs, ys, count);
     }
     if (dc.penStyle != PenStyle::null) {
         gdi::penPaint(dc, paint);
         for (int i = 0; i < count; ++i) {
             const int j = i + 1 == count ? 0 : i + 1;
-            gdi::drawLine(*dc.target, paint, xs[i], ys[i], xs[j], ys[j]);
+            gdi::drawLine(*dc.target, rows, paint, xs[i], ys[i], xs[j], ys[j]);
         }
     }
 }

@@ -23,19 +23,21 @@ void textExtent(FontHandle handle, const std::string& text, int& width, int& hei
 
 namespace {
 
-void fillBox(Surface& surface, long long x0, long long y0, long long x1, long long y1,
-             uint32_t colour) {
-    x0 = std::max(x0, 0LL), y0 = std::max(y0, 0LL);
-    x1 = std::min(x1, (long long)surface.width), y1 = std::min(y1, (long long)surface.height);
+void fillBox(Surface& surface, gdi::Rows rows, long long x0, long long y0, long long x1,
+             long long y1, uint32_t colour) {
+    x0 = std::max(x0, 0LL), y0 = std::max(y0, (long long)rows.top);
+    x1 = std::min(x1, (long long)surface.width), y1 = std::min(y1, (long long)rows.bottom);
     for (long long y = y0; x0 < x1 && y < y1; ++y)
         gdi::fillPixels(&surface.pixels[size_t(y) * surface.width + size_t(x0)], size_t(x1 - x0),
                         colour);
 }
 
 // Ink pixels of a glyph whose bitmap's top-left pixel is at (x, y), clipped.
-void drawGlyph(Surface& surface, const gdi::Glyph& g, long long x, long long y, uint32_t colour) {
+void drawGlyph(Surface& surface, gdi::Rows rows, const gdi::Glyph& g, long long x, long long y,
+               uint32_t colour) {
     const long long c0 = std::max(0LL, -x), c1 = std::min((long long)g.width, surface.width - x);
-    const long long r0 = std::max(0LL, -y), r1 = std::min((long long)g.rows, surface.height - y);
+    const long long r0 = std::max(0LL, rows.top - y),
+                    r1 = std::min((long long)g.rows, rows.bottom - y);
     for (long long r = r0; r < r1; ++r) {
         const uint8_t* ink = &g.ink[size_t(r) * g.width];
         uint32_t* dst = &surface.pixels[size_t(y + r) * surface.width + size_t(x)];
@@ -50,11 +52,12 @@ void textOut(DeviceContext& dc, int x, int y, const std::string& text) {
     gdi::Font* font = gdi::fontOf(dc.font);
     if (!dc.target || !font || text.empty()) return;
     Surface& surface = *dc.target;
+    const gdi::Rows rows = gdi::clipRows(dc);
     if (dc.bkMode == BkMode::opaque) {
         long long width = 0;
         for (unsigned char c : text)
             width += gdi::glyphOf(*font, c).boxAdvance;
-        fillBox(surface, x, y, x + width, (long long)y + font->ascent + font->descent,
+        fillBox(surface, rows, x, y, x + width, (long long)y + font->ascent + font->descent,
                 packRgb(dc.bkColour));
     }
     const uint32_t colour = packRgb(dc.textColour);
@@ -62,7 +65,7 @@ void textOut(DeviceContext& dc, int x, int y, const std::string& text) {
     const long long baseline = (long long)y + font->ascent;
     for (unsigned char c : text) {
         const gdi::Glyph& g = gdi::glyphOf(*font, c);
-        drawGlyph(surface, g, penX + g.left, baseline - g.top, colour);
+        drawGlyph(surface, rows, g, penX + g.left, baseline - g.top, colour);
         penX += g.advance;
     }
 }
