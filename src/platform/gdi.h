@@ -125,6 +125,11 @@ void textExtent(FontHandle font, const std::string& text, int& width, int& heigh
 // not apply. An empty text draws nothing. Font 0 is a default sans face, 16 pixels.
 void textOut(DeviceContext& dc, int x, int y, const std::string& text);
 
+// Gives the calling thread's drawing scratch room for shapes of ordinary size (polygons of
+// up to 256 vertices, ellipses up to 4096 rows), so that the first shapes a new drawing thread
+// draws allocate nothing. Threads that draw bands of a frame call it when they start.
+void prepareDrawingThread();
+
 // Block copy (SRCCOPY) of a W x H rectangle from (sx, sy) of SRC to (dx, dy) of DST, clipped
 // to both surfaces; DST and SRC may be the same surface, overlapping.
 void blockCopy(Surface& dst, int dx, int dy, int width, int height, const Surface& src, int sx,

@@ -93,6 +93,10 @@ void thinEllipse(DeviceContext& dc, long long left, long long top, long long w, 
 
 } // namespace
 
+void prepareEllipseScratch() {
+    insets.reserve(4096 + 2);
+}
+
 } // namespace gdi
 
 void ellipse(DeviceContext& dc, int left, int top, int right, int bottom) {

@@ -130,6 +130,10 @@ inline void paintPixel(uint32_t& pixel, RasterOp rop, uint32_t colour) {
 void drawLine(Surface& surface, Rows rows, const Paint& paint, long long x0, long long y0,
               long long x1, long long y1);
 
+// Room in the calling thread's polygon and ellipse scratch (prepareDrawingThread).
+void preparePolygonScratch();
+void prepareEllipseScratch();
+
 // Rounding divisions for a positive divisor.
 inline long long floorDiv(long long a, long long b) {
     long long q = a / b;

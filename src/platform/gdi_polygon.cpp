@@ -180,7 +180,18 @@ void fillInterior(Surface& surface, Rows rows, const Paint& paint, const int16_t
 
 } // namespace
 
+void preparePolygonScratch() {
+    edges.reserve(256);
+    active.reserve(256);
+    crossings.reserve(256);
+}
+
 } // namespace gdi
+
+void prepareDrawingThread() {
+    gdi::preparePolygonScratch();
+    gdi::prepareEllipseScratch();
+}
 
 void polygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count) {
     if (!dc.target || count < 2) return;

@@ -428,8 +428,12 @@ void prepareSorter(int l, int r) {
 } // namespace
 
 void buildSortKeys() {
-    const int count = std::min<int>(scene.elementCount, int(scene.depthOrder.size() / 2) - 1);
-    for (int e = 1; e <= count; ++e) {
+    buildSortKeyRange(1, scene.elementCount);
+}
+
+void buildSortKeyRange(int first, int last) {
+    last = std::min(last, std::min<int>(scene.elementCount, int(scene.depthOrder.size() / 2) - 1));
+    for (int e = std::max(first, 1); e <= last; ++e) {
         scene.depthOrder[2 * e] = elementKey(e);
         scene.depthOrder[2 * e + 1] = e;
     }

@@ -9,6 +9,10 @@
 // Reads pointDepth, so every point must have been projected this frame.
 void buildSortKeys();
 
+// The rows first..last of buildSortKeys (clipped to 1..elementCount), for threads that share
+// the work by ranges.
+void buildSortKeyRange(int first, int last);
+
 // Sorts rows l..r of scene.depthOrder by key, ascending, moving both columns together, into
 // exactly the order the pivot-at-a-scan-end quicksort gives (p = l, i = l, j = r; while
 // i != j: if key(j) <= key(i) exchange rows i and j and move p to the other end; then step

@@ -1,9 +1,12 @@
 // The scene renderer: frame set-up, points pass, solid depth-sorted elements, wireframe.
 #include "render/renderer.h"
 
+#include "render/bands.h"
 #include "render/camera.h"
 #include "render/depth.h"
+#include "render/frame.h"
 #include "render/labels.h"
+#include "render/pool.h"
 #include "render/shading.h"
 #include "saver/display.h"
 #include "scene/model.h"
@@ -56,7 +59,9 @@ inline int markY(int p) {
     return int16_t(marks.xy[p] >> 16);
 }
 
-void setUpFrame(DeviceContext& dc) {
+} // namespace
+
+void setUpFrame(DeviceContext& dc, bool clear) {
     frameW = dc.target->width, frameH = dc.target->height;
     setFrameConstants(frameW, frameH);
     setTrigFromRadians();
@@ -65,8 +70,10 @@ void setUpFrame(DeviceContext& dc) {
     const DrawingMode& mode = drawingModes[kind][display.darkBackground ? 1 : 0];
     setRop2(dc, mode.rop);
     setBkMode(dc, mode.bkMode);
-    clearSurface(dc, display.darkBackground ? black : white);
+    if (clear) clearSurface(dc, display.darkBackground ? black : white);
 }
+
+namespace {
 
 // Counts as far as the tables reach (they always do for a scene built by the loader).
 inline int points() {
@@ -84,6 +91,8 @@ inline int pointOf(int e, int slot) {
     return p >= 0 && p < storedPoints() ? p : 0;
 }
 
+} // namespace
+
 void drawDisc(DeviceContext& dc, int i) {
     const double depth = scene.pointDepth[i];
     const int x = scene.pointScreenX[i], y = scene.pointScreenY[i];
@@ -97,28 +106,46 @@ void drawDisc(DeviceContext& dc, int i) {
             clampToShort(y + r + 1.0));
 }
 
+void selectDiscPaint(DeviceContext& dc) {
+    const Rgb discColour = display.darkBackground ? white : black;
+    selectPen(dc, PenStyle::solid, 1, discColour);
+    selectSolidBrush(dc, discColour);
+    setTextColor(dc, discColour);
+    setBkColor(dc, discColour);
+}
+
+void drawPointRange(DeviceContext& dc, int first, int last, bool project) {
+    const bool labels = (settings.settingsFlags & flagLabels) != 0;
+    selectDiscPaint(dc);
+    for (int i = first; i <= last; ++i) {
+        if (project) projectPoint(i);
+        drawDisc(dc, i);
+        if (labels) drawPointLabel(dc, i);
+    }
+}
+
+int framePoints() {
+    return points();
+}
+int frameElements() {
+    return elements();
+}
+
+Rgb lineColourOf(int e) {
+    const bool lit = !settings.highlightName.empty() &&
+                     scene.elementNames[e].find(settings.highlightName) != std::string::npos;
+    return lit ? settings.highlight : display.lineColor;
+}
+
+namespace {
+
 void pointsPass(DeviceContext& dc) {
     if (!(settings.settingsFlags & flagPoints)) {
         for (int i = 1; i <= points(); ++i)
             projectPoint(i);
         return;
     }
-    const Rgb discColour = display.darkBackground ? white : black;
-    const bool labels = (settings.settingsFlags & flagLabels) != 0;
-    selectPen(dc, PenStyle::solid, 1, discColour);
-    selectSolidBrush(dc, discColour);
-    setTextColor(dc, discColour);
-    setBkColor(dc, discColour);
-    for (int i = 1; i <= points(); ++i) {
-        projectPoint(i);
-        drawDisc(dc, i);
-        if (labels) drawPointLabel(dc, i);
-    }
-}
-
-bool highlighted(int e) {
-    return !settings.highlightName.empty() &&
-           scene.elementNames[e].find(settings.highlightName) != std::string::npos;
+    drawPointRange(dc, 1, points(), true);
 }
 
 // The segments of element E's point list in the current pen: each kept segment lies with
@@ -137,20 +164,30 @@ void drawSegments(DeviceContext& dc, int e) {
 }
 
 void drawLineElement(DeviceContext& dc, int e) {
-    selectPen(dc, PenStyle::solid, 1, highlighted(e) ? settings.highlight : display.lineColor);
+    selectPen(dc, PenStyle::solid, 1, lineColourOf(e));
     drawSegments(dc, e);
 }
 
 } // namespace
 
 void markPoints(int width, int height) {
+    sizeMarks(width, height);
+    markPointRange(0, storedPoints() - 1);
+}
+
+void sizeMarks(int width, int height) {
     frameW = width, frameH = height;
     const int count = storedPoints();
     if (int(marks.xy.size()) < count) {
         marks.xy.resize(count);
         marks.flags.resize(count);
     }
-    for (int p = 0; p < count; ++p) {
+}
+
+void markPointRange(int first, int last) {
+    const int width = frameW, height = frameH;
+    last = std::min(last, storedPoints() - 1);
+    for (int p = std::max(first, 0); p <= last; ++p) {
         const int x = scene.pointScreenX[p], y = scene.pointScreenY[p];
         const bool start = x >= -width && y >= -height;
         const bool guard = start && x <= 2 * width && y <= 2 * height;
@@ -162,21 +199,45 @@ void markPoints(int width, int height) {
 }
 
 int collectPlaneVertices(int e) {
+    return collectVertices(e, scene.polygonX.data(), scene.polygonY.data(),
+                           int(scene.polygonX.size()));
+}
+
+int collectVertices(int e, int16_t* xs, int16_t* ys, int room) {
     int n = 0;
     int p = pointOf(e, 1);
-    if (marks.flags[p] & markStart) {
-        scene.polygonX[0] = int16_t(markX(p));
-        scene.polygonY[0] = int16_t(markY(p));
+    if ((marks.flags[p] & markStart) && room > 0) {
+        xs[0] = int16_t(markX(p));
+        ys[0] = int16_t(markY(p));
         n = 1;
     }
-    const int room = int(scene.polygonX.size());
     for (int k = 1; k <= slots(e) && n < room; ++k) {
         const int c = pointOf(e, k);
         if ((marks.flags[p] & markGuard) &&
             (marks.flags[c] & (markGuard | markFront)) == (markGuard | markFront)) {
-            scene.polygonX[n] = int16_t(markX(c));
-            scene.polygonY[n] = int16_t(markY(c));
+            xs[n] = int16_t(markX(c));
+            ys[n] = int16_t(markY(c));
             ++n;
+        }
+        p = c;
+    }
+    return n;
+}
+
+int elementSlots(int e) {
+    return slots(e);
+}
+
+int collectSegments(int e, int16_t* xs, int16_t* ys) {
+    int n = 0;
+    int p = pointOf(e, 1);
+    for (int k = 1; k <= slots(e); ++k) {
+        const int c = pointOf(e, k);
+        if ((marks.flags[p] & markGuard) &&
+            (marks.flags[c] & (markGuard | markFront)) == (markGuard | markFront)) {
+            xs[n] = int16_t(markX(p)), ys[n] = int16_t(markY(p));
+            xs[n + 1] = int16_t(markX(c)), ys[n + 1] = int16_t(markY(c));
+            n += 2;
         }
         p = c;
     }
@@ -236,9 +297,27 @@ void wireframe(DeviceContext& dc) {
 
 } // namespace
 
+namespace {
+
+// Whether to draw in bands. A frame hands the threads five rounds of work, some tens of
+// microseconds in all; by default only frames with more to share than that take the bands
+// (a count given with renderThreads is always obeyed).
+bool bandsPayOff(const Surface& target) {
+    if (renderThreads != 0) return renderThreads > 1;
+    if (frameThreads() <= 1) return false;
+    const long long pixels = (long long)target.width * target.height;
+    return pixels >= (1 << 19) || elements() >= 2048;
+}
+
+} // namespace
+
 void renderScene(DeviceContext& dc) {
     if (!dc.target) return;
-    setUpFrame(dc);
+    if (bandsPayOff(*dc.target)) {
+        renderInBands(dc);
+        return;
+    }
+    setUpFrame(dc, true);
     pointsPass(dc);
     markPoints(frameW, frameH);
     if (display.solidMode)
