@@ -1,9 +1,12 @@
 // Milliseconds per frame at 1920 x 1080: the built-in object (wireframe), a 32767-plane
 // shaded sweep (solid, depth-sorted) and a 5000-label scene, each turning as the saver's
-// automatic motion turns it, one frame per iteration.
+// automatic motion turns it, one frame per iteration. Then the whole 300-frame tumble of the
+// sweep, every frame timed, at 1920 x 1080 and 3840 x 2160 with 1, 2, 4 and 8 threads: the
+// mean, the 99th percentile and the worst frame, and the speed-up over one thread.
 #include "geometry/builtin.h"
 #include "platform/gdi.h"
 #include "render/camera.h"
+#include "render/pool.h"
 #include "render/renderer.h"
 #include "saver/display.h"
 #include "saver/motion.h"
@@ -12,12 +15,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int W = 1920, H = 1080;
+int W = 1920, H = 1080; // the surface of the frames being measured
 
 void startScene(int points, int elements) {
     resetScene();
@@ -77,6 +85,9 @@ void buildLabels() {
 }
 
 void runFrames(benchmark::State& state) {
+    renderThreads = 1;
+    W = 1920, H = 1080;
+    display.fitWidth = int16_t(W), display.fitHeight = int16_t(H);
     prepareView();
     Surface surface;
     createSurface(surface, W, H);
@@ -109,10 +120,87 @@ void labels5000(benchmark::State& state) {
     runFrames(state);
 }
 
+// Frame times of one whole tumble, as the saver plays it from its first frame.
+struct TumbleTimes {
+    double mean = 0, p99 = 0, worst = 0;
+};
+std::map<std::string, TumbleTimes> tumbles;
+
+// The whole tumble cycle of the sweep, frames 1 to 300, at the size and thread count the
+// arguments name; each iteration plays the cycle once from its start.
+void sweepTumble(benchmark::State& state) {
+    W = int(state.range(0)), H = int(state.range(1));
+    renderThreads = int(state.range(2));
+    buildSweep();
+    display.fitWidth = int16_t(W), display.fitHeight = int16_t(H);
+    prepareView();
+    Surface surface;
+    createSurface(surface, W, H);
+    DeviceContext dc;
+    dc.target = &surface;
+    const ViewState start = view;
+    renderScene(dc); // sizes every scratch table and starts the threads
+    std::vector<double> times;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        view = start;
+        TumbleState tumble;
+        tumbleBegin(tumble);
+        times.clear();
+        for (int frame = 1; frame <= 300; ++frame) {
+            tumbleStep(tumble);
+            const auto t0 = Clock::now();
+            renderScene(dc);
+            benchmark::DoNotOptimize(surface.pixels.data());
+            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+    }
+    TumbleTimes t;
+    for (double ms : times)
+        t.mean += ms / double(times.size());
+    std::sort(times.begin(), times.end());
+    t.p99 = times[size_t(0.99 * double(times.size() - 1))];
+    t.worst = times.back();
+    state.counters["mean_ms"] = t.mean;
+    state.counters["p99_ms"] = t.p99;
+    state.counters["worst_ms"] = t.worst;
+    tumbles[std::to_string(W) + "x" + std::to_string(H) + " " + std::to_string(renderThreads)] = t;
+    renderThreads = 0;
+}
+
 BENCHMARK(builtinWireframe)->Unit(benchmark::kMillisecond);
 BENCHMARK(shadedSweep)->Unit(benchmark::kMillisecond);
 BENCHMARK(labels5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(sweepTumble)
+    ->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}})
+    ->ArgsProduct({{3840}, {2160}, {1, 2, 4, 8}})
+    ->ArgNames({"w", "h", "threads"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    if (!tumbles.empty()) {
+        std::printf("\n32767-plane sweep, frames 1..300 of the tumble (ms per frame):\n");
+        std::printf("  %-10s %7s %7s %7s %7s %9s\n", "size", "threads", "mean", "p99", "worst",
+                    "speed-up");
+        for (const char* size : {"1920x1080", "3840x2160"})
+            for (int threads : {1, 2, 4, 8}) {
+                const auto it = tumbles.find(std::string(size) + " " + std::to_string(threads));
+                if (it == tumbles.end()) continue;
+                const auto one = tumbles.find(std::string(size) + " 1");
+                const double speedUp =
+                    one == tumbles.end() ? 0 : one->second.mean / it->second.mean;
+                std::printf("  %-10s %7d %7.2f %7.2f %7.2f %8.2fx\n", size, threads,
+                            it->second.mean, it->second.p99, it->second.worst, speedUp);
+            }
+        std::printf("targets: worst <= 16.7 ms at 3840x2160 with 8 threads and at 1920x1080 with "
+                    "1 thread; 4 threads at least 3x one at 3840x2160\n");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
