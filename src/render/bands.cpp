@@ -3,8 +3,9 @@
 // Rounds of jobs, each round over the pool:
 //   1. projection of the points, by point ranges (noting the points that have discs);
 //   2. guard marks by point ranges, depth keys by element ranges, vertex-table offsets;
-//   3. the depth sort as one job, beside the shades, vertices, fills and rows of every element
-//      by element ranges (and the clear by bands when nothing comes before the elements);
+//   3. the depth sort, split by its first partitions into parts sorted at once, beside the
+//      shades, vertices, fills and rows of every element by element ranges (and the clear by
+//      bands when nothing comes before the elements);
 //   4. the drawing order gathered by position ranges;
 // then, on the calling thread, the plane shade carried in drawing order to the planes that
 // have none of their own; and last
@@ -52,6 +53,7 @@ struct BandFrame {
     std::vector<int16_t> xs, ys;         // vertex table
     std::vector<Draw> byElement, order;  // per element, and in drawing order
     std::vector<std::vector<int>> discs; // per point range: points that have discs
+    std::vector<int> sortParts;          // parts of the depth table to sort: first, last
 };
 
 BandFrame work;
@@ -128,6 +130,19 @@ void carryShade() {
         d.pattern = uint8_t(fill.pattern), d.colour = fill.colour;
     }
     shading.planeShade = carried;
+}
+
+// Largest part first, so that no thread starts a long sort last. Few parts: insertion sort.
+void sortPartsBySize() {
+    std::vector<int>& parts = work.sortParts;
+    const size_t n = parts.size() / 2;
+    for (size_t i = 1; i < n; ++i) {
+        const int a = parts[2 * i], b = parts[2 * i + 1];
+        size_t j = i;
+        for (; j > 0 && parts[2 * j - 1] - parts[2 * j - 2] < b - a; --j)
+            parts[2 * j] = parts[2 * j - 2], parts[2 * j + 1] = parts[2 * j - 1];
+        parts[2 * j] = a, parts[2 * j + 1] = b;
+    }
 }
 
 void drawElement(DeviceContext& dc, const Draw& d) {
@@ -212,13 +227,20 @@ void renderInBands(DeviceContext& dc) {
         return band;
     };
 
-    // 3. The sort, beside everything per element (and the clear, when discs need no band).
+    // 3. The sort in parts, beside everything per element (and the clear, when discs need no
+    // band). The first partitions run here; the parts, largest first, go to the threads.
+    work.sortParts.clear();
+    if (solid) {
+        splitSortRange(1, elements, std::max(4096, elements / (2 * threads)), 4 * threads,
+                       work.sortParts);
+        sortPartsBySize();
+    }
     const int elementRanges = rangesOf(elements + 1);
     const bool clearHere = !cleared && !discsInBands;
-    const int sortJobs = solid ? 1 : 0, clearJobs = clearHere ? bands : 0;
+    const int sortJobs = int(work.sortParts.size() / 2), clearJobs = clearHere ? bands : 0;
     runJobs(sortJobs + elementRanges + clearJobs, [&](int j) {
         if (j < sortJobs) {
-            sortRange(1, elements);
+            sortRange(work.sortParts[size_t(2 * j)], work.sortParts[size_t(2 * j + 1)]);
             return;
         }
         j -= sortJobs;
