@@ -58,14 +58,18 @@ inline size_t closingBlock(size_t n, size_t k) {
     return size_t(std::max<ptrdiff_t>(0, ptrdiff_t(n) - 16 + ptrdiff_t(4 * k)));
 }
 
+// Runs from this length on are stored by the C library.
+inline constexpr size_t wideFillFrom = 32;
+
 // Stores COLOUR in N consecutive pixels at memset speed. Inline, so that span loops keep
 // their state in registers.
 inline void fillPixels(uint32_t* dst, size_t n, uint32_t colour) {
-    // Whole-surface runs go to the C library's wide-character fill, which picks the widest
-    // stores the processor has at run time (the binary itself is built for plain x86-64);
-    // for the lengths of polygon spans its call costs more than it gains.
+    // Long runs go to the C library's wide-character fill, which picks the widest stores the
+    // processor has at run time (the binary itself is built for plain x86-64). Measured
+    // (bench_gdi_fill, spans): from about 32 pixels on its call costs less than it gains; the
+    // short spans of small shapes stay with the inline stores.
     if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
-        if (n >= 65536) {
+        if (n >= wideFillFrom) {
             std::wmemset(reinterpret_cast<wchar_t*>(dst), wchar_t(colour), n);
             return;
         }

@@ -46,12 +46,18 @@ struct Draw {
     double shade = 0;        // a plane's own shade (shading on, not carried)
 };
 
+// Rows top .. bottom - 1 that a draw paints (0, 0 for none).
+struct Rows {
+    int top, bottom;
+};
+
 // Per-frame tables; they grow to the largest scene drawn and never shrink, so that frames
 // allocate nothing once the first one has run.
 struct BandFrame {
     std::vector<uint32_t> starts;        // per element: its first vertex
     std::vector<int16_t> xs, ys;         // vertex table
     std::vector<Draw> byElement, order;  // per element, and in drawing order
+    std::vector<Rows> orderRows;         // the rows of each draw of `order`
     std::vector<std::vector<int>> discs; // per point range: points that have discs
     std::vector<int> sortParts;          // parts of the depth table to sort: first, last
 };
@@ -216,6 +222,7 @@ void renderInBands(DeviceContext& dc) {
     growTo(work.ys, work.starts[size_t(elements) + 1]);
     growTo(work.byElement, size_t(elements) + 1);
     growTo(work.order, size_t(elements));
+    growTo(work.orderRows, size_t(elements));
     if (shadingOn) sizePlaneShades();
 
     // Bands: a few per thread, so that a thread done with a light band takes another.
@@ -266,7 +273,9 @@ void renderInBands(DeviceContext& dc) {
             if (solid && i + 16 < last)
                 __builtin_prefetch(
                     &work.byElement[size_t(scene.depthOrder[2 * (elements - i - 16) + 1])]);
-            work.order[size_t(i)] = work.byElement[size_t(e)];
+            const Draw& d = work.byElement[size_t(e)];
+            work.order[size_t(i)] = d;
+            work.orderRows[size_t(i)] = d.top < d.bottom ? Rows{d.top, d.bottom} : Rows{0, 0};
         }
     });
     if (shadingOn) carryShade();
@@ -282,9 +291,11 @@ void renderInBands(DeviceContext& dc) {
                 for (int i : work.discs[size_t(r)])
                     drawDisc(band, i);
         }
-        for (int i = 0; i < elements; ++i) {
-            const Draw& d = work.order[size_t(i)];
-            if (d.top < d.bottom && d.top < bottom && d.bottom > top) drawElement(band, d);
-        }
+        // Binned by rows: the band reads the small table of rows and only the draws that
+        // meet its own.
+        const Rows* rows = work.orderRows.data();
+        for (int i = 0; i < elements; ++i)
+            if (rows[i].top < bottom && rows[i].bottom > top)
+                drawElement(band, work.order[size_t(i)]);
     });
 }
