@@ -4,7 +4,7 @@
 // that the branch predictor cannot learn one table's comparisons.
 #include "render/depth.h"
 
-#include "scene/model.h"
+#include "records/model.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,12 +5,12 @@
 // mean, the 99th percentile and the worst frame, and the speed-up over one thread.
 #include "geometry/builtin.h"
 #include "platform/gdi.h"
-#include "render/camera.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/model.h"
 #include "render/pool.h"
 #include "render/renderer.h"
-#include "saver/display.h"
 #include "saver/motion.h"
-#include "scene/model.h"
 #include "settings/settings.h"
 
 #include <benchmark/benchmark.h>

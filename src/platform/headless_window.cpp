@@ -3,8 +3,8 @@
 #include "platform/window_backends.h"
 
 #include "platform/gdi.h"
-#include "platform/internal.h"
 #include "platform/messages.h"
+#include "platform/size_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,23 +34,10 @@ struct HeadlessScreen {
     bool captureFailed = false;
 };
 
-// Reads "WxH"; false unless both are whole numbers in 1..16384.
-bool parseScreen(const char* text, int& width, int& height) {
-    char* end = nullptr;
-    const long w = std::strtol(text, &end, 10);
-    if (end == text || (*end != 'x' && *end != 'X')) return false;
-    const char* rest = end + 1;
-    const long h = std::strtol(rest, &end, 10);
-    if (end == rest || *end != '\0') return false;
-    if (w < 1 || w > 16384 || h < 1 || h > 16384) return false;
-    width = int(w), height = int(h);
-    return true;
-}
-
 HeadlessScreen readEnvironment() {
     HeadlessScreen s;
     if (const char* text = std::getenv("QZSAVER_SCREEN"); text && *text) {
-        if (!parseScreen(text, s.width, s.height))
+        if (!parseSize(text, 16384, s.width, s.height))
             std::fprintf(stderr, "QZSAVER_SCREEN=%s is not WxH (1..16384); using 640x480\n", text);
     }
     s.pointerX = s.width / 2, s.pointerY = s.height / 2;
@@ -137,7 +124,7 @@ void openSaverWindow(const std::string& caption, int, int, int, int) {
     s.windowOpen = true;
     s.caption = caption;
     s.clientWidth = s.width;
-    s.clientHeight = s.height > captionHeight ? s.height - captionHeight : 1;
+    s.clientHeight = s.height > internal::captionHeight ? s.height - internal::captionHeight : 1;
     internal::clearMessages();
     std::fprintf(stderr, "caption: %s\n",
                  internal::displayText(internal::oneLine(caption)).c_str());
@@ -181,4 +168,30 @@ bool frameLimitReached() {
     return s.maxFrames > 0 && s.framesPresented >= s.maxFrames;
 }
 
+uint32_t tickCount() {
+    return internal::headlessClockMs;
+}
+
+void messageBox(const std::string& text, const std::string& caption) {
+    std::fprintf(stderr, "message: %s: %s\n", internal::displayText(caption).c_str(),
+                 internal::displayText(internal::oneLine(text)).c_str());
+    std::fflush(stderr);
+}
+
+void setBusyCursor(bool) {}
+
 } // namespace platform::headlessBackend
+
+namespace platform::internal {
+
+const Backend headlessTable = {
+    headlessBackend::tickCount,         headlessBackend::messageBox,
+    headlessBackend::setBusyCursor,     headlessBackend::screenSize,
+    headlessBackend::setPointerPos,     headlessBackend::pointerPos,
+    headlessBackend::openSaverWindow,   headlessBackend::setSaverCaption,
+    headlessBackend::clientSize,        headlessBackend::presentSurface,
+    headlessBackend::closeSaverWindow,  headlessBackend::pumpOneMessage,
+    headlessBackend::frameLimitReached, &headlessDialogBackend,
+};
+
+} // namespace platform::internal

@@ -18,8 +18,13 @@ namespace platform {
 
 // ---- Backend choice -------------------------------------------------------------------------
 
-// True when the headless backend serves this run. Decided once, on first use.
+// True when the headless backend serves this run. Decided once, on first use: always in a
+// program that has not offered the desktop backend.
 bool headless();
+
+// Offers the desktop backend (FLTK, the desktop_backend library) for this run; a program that
+// links it calls this before any other platform call.
+void useDesktopBackend();
 
 // ---- Files ----------------------------------------------------------------------------------
 // Paths use "/" as separator. Names are matched without regard to case, as on the original
@@ -208,6 +213,14 @@ DialogEvent pollDialog(DialogHandle dialog);
 std::string inputBox(const std::string& caption, const std::string& prompt,
                      const std::string& initial);
 
+// ---- Text ---------------------------------------------------------------------------------
+// Every text the program shows is UTF-8. Text from a scene file is code page 1252 and is
+// converted where it is taken for showing (the labels' glyphs take the code page directly).
+
+// TEXT read byte by byte as code page 1252, as UTF-8; the five bytes that code page leaves
+// undefined become their Latin-1 code points.
+std::string textFromCodePage1252(const std::string& text);
+
 // ---- Drawing surface capabilities -----------------------------------------------------------
 
 // Colour planes and bits per pixel the platform reports for the drawing target
@@ -217,10 +230,6 @@ std::string inputBox(const std::string& caption, const std::string& prompt,
 int colourPlanes();
 int bitsPerPixel();
 void setReportedColours(int colours);
-
-} // namespace platform
-
-namespace platform {
 
 // ---- PNG files --------------------------------------------------------------------------
 

@@ -17,14 +17,14 @@
 // calling thread before the elements, as on one thread.
 #include "render/bands.h"
 
-#include "render/camera.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/model.h"
+#include "records/settings.h"
 #include "render/depth.h"
 #include "render/frame.h"
 #include "render/pool.h"
 #include "render/shading.h"
-#include "saver/display.h"
-#include "scene/model.h"
-#include "settings/settings.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,16 +1,16 @@
 // The scene renderer: frame set-up, points pass, solid depth-sorted elements, wireframe.
 #include "render/renderer.h"
 
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/model.h"
+#include "records/settings.h"
 #include "render/bands.h"
-#include "render/camera.h"
 #include "render/depth.h"
 #include "render/frame.h"
 #include "render/labels.h"
 #include "render/pool.h"
 #include "render/shading.h"
-#include "saver/display.h"
-#include "scene/model.h"
-#include "settings/settings.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,9 +34,6 @@ const DrawingMode drawingModes[3][2] = {
     {{RasterOp::mask, BkMode::transparent}, {RasterOp::merge, BkMode::transparent}},
 };
 
-// The surface size of the frame being drawn.
-int frameW = 0, frameH = 0;
-
 // What the element passes ask of each point, packed after the projection so that a plane
 // reads one small record per corner: the screen position, and three tests.
 enum : uint8_t {
@@ -59,11 +56,13 @@ inline int markY(int p) {
     return int16_t(marks.xy[p] >> 16);
 }
 
+// The surface size the marks are taken for (sizeMarks).
+int markW = 0, markH = 0;
+
 } // namespace
 
 void setUpFrame(DeviceContext& dc, bool clear) {
-    frameW = dc.target->width, frameH = dc.target->height;
-    setFrameConstants(frameW, frameH);
+    setFrameConstants(dc.target->width, dc.target->height);
     setTrigFromRadians();
     takeDisplayColours();
     const int kind = !display.solidMode ? 2 : (settings.settingsFlags & flagCombine) ? 1 : 0;
@@ -86,18 +85,14 @@ inline int slots(int e) {
     return std::min<int>(scene.elementPointCount[e], scene.slotStride - 1);
 }
 
-inline int pointOf(int e, int slot) {
-    const int p = elementPoint(e, slot);
-    return p >= 0 && p < storedPoints() ? p : 0;
-}
-
 } // namespace
 
 void drawDisc(DeviceContext& dc, int i) {
     const double depth = scene.pointDepth[i];
     const int x = scene.pointScreenX[i], y = scene.pointScreenY[i];
-    if (!(scene.pointRadius[i] > 0 && depth > view.nearDepth && 0 <= x && x <= frameW && 0 <= y &&
-          y <= frameH))
+    const int width = dc.target->width, height = dc.target->height;
+    if (!(scene.pointRadius[i] > 0 && depth > view.nearDepth && 0 <= x && x <= width && 0 <= y &&
+          y <= height))
         return;
     const double radius = view.zoom / depth * scene.pointRadius[i] + 1;
     if (!(radius >= 1)) return; // a radius of 0 or less (or not a number) draws nothing
@@ -132,9 +127,7 @@ int frameElements() {
 }
 
 Rgb lineColourOf(int e) {
-    const bool lit = !settings.highlightName.empty() &&
-                     scene.elementNames[e].find(settings.highlightName) != std::string::npos;
-    return lit ? settings.highlight : display.lineColor;
+    return highlighted(e) ? settings.highlight : display.lineColor;
 }
 
 namespace {
@@ -176,7 +169,7 @@ void markPoints(int width, int height) {
 }
 
 void sizeMarks(int width, int height) {
-    frameW = width, frameH = height;
+    markW = width, markH = height;
     const int count = storedPoints();
     if (int(marks.xy.size()) < count) {
         marks.xy.resize(count);
@@ -185,7 +178,7 @@ void sizeMarks(int width, int height) {
 }
 
 void markPointRange(int first, int last) {
-    const int width = frameW, height = frameH;
+    const int width = markW, height = markH;
     last = std::min(last, storedPoints() - 1);
     for (int p = std::max(first, 0); p <= last; ++p) {
         const int x = scene.pointScreenX[p], y = scene.pointScreenY[p];
@@ -319,7 +312,7 @@ void renderScene(DeviceContext& dc) {
     }
     setUpFrame(dc, true);
     pointsPass(dc);
-    markPoints(frameW, frameH);
+    markPoints(dc.target->width, dc.target->height);
     if (display.solidMode)
         solidElements(dc);
     else

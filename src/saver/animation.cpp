@@ -2,9 +2,8 @@
 #include "saver/animation.h"
 
 #include "platform/platform.h"
-#include "saver/display.h"
-#include "saver/fullscreen.h"
-#include "saver/keyframes.h"
+#include "records/display.h"
+#include "saver/display_prep.h"
 #include "saver/motion.h"
 
 namespace {
@@ -43,29 +42,20 @@ bool runEnds(const LoopState& loop) {
     return loop.stopRequested || loop.lastPump.keyPress || loop.lastPump.buttons != 0 || timeUp;
 }
 
-void playMovie(LoopState& loop) {
-    const int width = display.offscreen.width, height = display.offscreen.height;
-    MovieState movie;
-    movieBegin(movie, width, height);
-    do {
-        setWindowCaption(movieSegmentBegin(movie, width, height));
-        for (int frame = 0; frame < movieSegmentFrames; ++frame) {
-            movieFrameBegin();
-            frameOutput(loop);
-            movieFrameEnd(movie);
-        }
-        movieSegmentEnd(movie);
-        pumpAndCheck(loop);
-    } while (!runEnds(loop));
-}
-
-void playTumble(LoopState& loop) {
-    TumbleState tumble;
-    tumbleBegin(tumble);
-    do {
-        tumbleStep(tumble);
+// Frames until the exit rules end the run; a movie tests them only between segments, after
+// one more pass of the pump.
+void playFrames(LoopState& loop) {
+    FrameStepper stepper;
+    beginFrames(stepper, saverSurface.offscreen.width, saverSurface.offscreen.height);
+    std::string caption;
+    for (;;) {
+        if (beforeFrame(stepper, caption))
+            setWindowCaption(platform::textFromCodePage1252(caption)); // a scene file's text
         frameOutput(loop);
-    } while (!runEnds(loop));
+        if (!afterFrame(stepper)) continue;
+        if (stepper.movie) pumpAndCheck(loop);
+        if (runEnds(loop)) return;
+    }
 }
 
 } // namespace
@@ -80,10 +70,7 @@ bool playScene(bool timeLimited, double sceneStartTime) {
     platform::pointerPos(loop.parkedX, loop.parkedY);
 
     prepareDisplay();
-    if (keyframes.optionLineCount >= 2)
-        playMovie(loop);
-    else
-        playTumble(loop);
+    playFrames(loop);
     closeDisplay();
     return loop.stopRequested;
 }

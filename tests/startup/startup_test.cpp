@@ -1,7 +1,10 @@
 // Start-up: mode choice, scene folder from the marker file or the current directory.
 #include "startup/startup.h"
 
+#include "records/settings.h"
+#include "records/startup.h"
 #include "settings/settings.h"
+#include "settings/text_fields.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +61,7 @@ struct Args {
 } // namespace
 
 TEST(StartProgram, TakesTheSceneFolderFromTheMarkerFile) {
-    TempDir windows;
-    ScopedEnv env("QZSAVER_WINDIR", windows.path);
+    TempWindowsDir windows;
     windows.write("qz!saver.inf", "/scenes/3D/,extra\r\n");
     settings.settingsFlags = 0;
     Args args({"qzsaver", "/s", "x"});
@@ -74,8 +76,8 @@ TEST(StartProgram, TakesTheSceneFolderFromTheMarkerFile) {
 }
 
 TEST(StartProgram, WithoutMarkerFileRemindsAndUsesTheCurrentDirectory) {
-    TempDir windows, current;
-    ScopedEnv env("QZSAVER_WINDIR", windows.path);
+    TempWindowsDir windows;
+    TempDir current;
     ChangeDir cd(current.path);
     Args args({"qzsaver"});
     testing::internal::CaptureStderr();
@@ -86,8 +88,7 @@ TEST(StartProgram, WithoutMarkerFileRemindsAndUsesTheCurrentDirectory) {
 }
 
 TEST(StartProgram, AtTheRootTheFolderHasOneSeparator) {
-    TempDir windows;
-    ScopedEnv env("QZSAVER_WINDIR", windows.path);
+    TempWindowsDir windows;
     ChangeDir cd("/");
     Args args({"qzsaver"});
     testing::internal::CaptureStderr();
@@ -97,8 +98,7 @@ TEST(StartProgram, AtTheRootTheFolderHasOneSeparator) {
 }
 
 TEST(StartProgramDeathTest, AMarkerFileWithoutLineEndEndsTheProgram) {
-    TempDir windows;
-    ScopedEnv env("QZSAVER_WINDIR", windows.path);
+    TempWindowsDir windows;
     windows.write("qz!saver.inf", "/scenes");
     Args args({"qzsaver"});
     EXPECT_EXIT(startProgram(args.count(), args.values()), testing::ExitedWithCode(1),

@@ -2,19 +2,21 @@
 #pragma once
 
 #include "geometry/count.h"
-#include "render/camera.h"
-#include "saver/display.h"
-#include "saver/keyframes.h"
+#include "platform/progress.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/keyframes.h"
+#include "records/model.h"
 #include "scene/annotate.h"
 #include "scene/loader.h"
-#include "scene/model.h"
 #include "scene/options.h"
 #include "scene/reader.h"
 #include "scene/statements.h"
 #include "scene/textstore.h"
-#include "settings/progress.h"
 #include "settings/settings.h"
 #include "support/tempdir.h"
+
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
@@ -25,6 +27,12 @@
 inline void resetLoaderState() {
     resetLoadState();
 }
+
+// The fixture of loader and geometry tests: each test starts from a clean load state.
+class CleanLoad : public ::testing::Test {
+  protected:
+    void SetUp() override { resetLoaderState(); }
+};
 
 // LINES joined with CR LF, each line ended by CR LF.
 inline std::string qzl(std::initializer_list<std::string_view> lines) {
