@@ -107,7 +107,10 @@ void selectNullBrush(DeviceContext& dc);
 // brush, then the closed outline with the pen by the line rule. Fewer than 2 vertices draw
 // nothing.
 void polygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count);
-void moveTo(DeviceContext& dc, int x, int y);
+inline void moveTo(DeviceContext& dc, int x, int y) {
+    dc.currentX = x;
+    dc.currentY = y;
+}
 // Line from the current position to (x, y), end pixel left out; (x, y) becomes current.
 void lineTo(DeviceContext& dc, int x, int y);
 // Ellipse inside the box (put in order first), covering columns left .. right - 1 and rows

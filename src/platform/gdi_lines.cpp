@@ -40,14 +40,20 @@ template <class Pred> long long firstWhere(long long lo, long long hi, Pred pred
 
 // Steps of a line along its major axis A (a0 + k * sa, k = kLo .. kHi), with the minor axis B
 // at b0 + minorOffset(k, d, q). STRIDE_A and STRIDE_B are the pixel-index strides of one unit
-// of A and B. Incremental form of minorOffset: floor part F and remainder R of
-// (2 k d - q) / 2q, one division at the start.
+// of A and B. After at most one division at the start this is the plain Bresenham loop: with
+// x = 2 k d - q and the minor offset m = ceil(x / 2q), the error e = 2q m - x stays in
+// 0 .. 2q - 1; a step adds 2d to x, so e falls by 2d, and where it falls below 0 the minor
+// offset moves on by one. A falling line (d < 0) runs the same loop on 2q - 1 - e with 2|d|
+// and the minor stride reversed.
 template <RasterOp rop>
 void runSteps(uint32_t* pixels, long long start, long long strideA, long long strideB,
               long long kLo, long long kHi, long long d, long long q, uint32_t colour) {
     const long long den = 2 * q;
     long long f, r;
-    if (q < (1LL << 30)) {
+    if (kLo == 0) {
+        // A line that starts on the surface: -q / 2q is -1 remainder q, no division.
+        f = -1, r = q;
+    } else if (q < (1LL << 30)) {
         // 2 k d stays far inside 64 bits: no wide division.
         const long long num = 2 * kLo * d - q;
         f = num / den, r = num % den;
@@ -55,26 +61,23 @@ void runSteps(uint32_t* pixels, long long start, long long strideA, long long st
     } else {
         floorDivide(Wide(2) * kLo * d - q, den, f, r);
     }
-    // floor(2d / 2q) for |d| <= q, without dividing.
-    const long long stepF = d < 0 ? -1 : (d == q ? 1 : 0), stepR = 2 * d - stepF * den;
-    long long minor = f + (r != 0);
+    const long long minor = f + (r != 0);
+    long long e = r != 0 ? den - r : 0;
+    long long rise = 2 * d, stepB = strideB;
+    if (d < 0) e = den - 1 - e, rise = -rise, stepB = -strideB;
     uint32_t* p = pixels + start + kLo * strideA + minor * strideB;
     for (long long k = kLo; k <= kHi; ++k) {
         paintPixel(*p, rop, colour);
-        r += stepR;
-        const long long carry = r >= den;
-        r -= carry * den;
-        f += stepF + carry;
-        const long long next = f + (r != 0);
-        p += strideA + (next - minor) * strideB;
-        minor = next;
+        e -= rise;
+        if (e < 0) e += den, p += stepB;
+        p += strideA;
     }
 }
 
 } // namespace
 
-void drawLine(Surface& surface, Rows rows, const Paint& paint, long long x0, long long y0,
-              long long x1, long long y1) {
+void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
+              long long y0, long long x1, long long y1) {
     const long long dx = x1 - x0, dy = y1 - y0;
     if ((dx == 0 && dy == 0) || surface.width == 0 || rows.top >= rows.bottom) return;
     const bool xMajor = std::llabs(dx) > std::llabs(dy);
@@ -109,9 +112,8 @@ void drawLine(Surface& surface, Rows rows, const Paint& paint, long long x0, lon
     const long long w = surface.width;
     const long long strideA = xMajor ? sa : sa * w, strideB = xMajor ? w : 1;
     const long long start = xMajor ? b0 * w + a0 : a0 * w + b0;
-    const uint32_t colour = paint.rows[0][0];
     uint32_t* pixels = surface.pixels.data();
-    switch (paint.rop) {
+    switch (rop) {
     case RasterOp::copy:
         runSteps<RasterOp::copy>(pixels, start, strideA, strideB, kLo, kHi, db, q, colour);
         break;
@@ -127,11 +129,9 @@ void drawLine(Surface& surface, Rows rows, const Paint& paint, long long x0, lon
 } // namespace gdi
 
 void lineTo(DeviceContext& dc, int x, int y) {
-    if (dc.target && dc.penStyle != PenStyle::null) {
-        gdi::Paint paint;
-        gdi::penPaint(dc, paint);
-        gdi::drawLine(*dc.target, gdi::clipRows(dc), paint, dc.currentX, dc.currentY, x, y);
-    }
+    if (dc.target && dc.penStyle != PenStyle::null)
+        gdi::drawLine(*dc.target, gdi::clipRows(dc), dc.rop, packRgb(dc.penColour), dc.currentX,
+                      dc.currentY, x, y);
     dc.currentX = x;
     dc.currentY = y;
 }

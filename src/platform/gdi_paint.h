@@ -141,9 +141,14 @@ inline void paintPixel(uint32_t& pixel, RasterOp rop, uint32_t colour) {
 }
 
 // A width-1 line from (x0, y0) to (x1, y1) without its end pixel, clipped to the surface and
-// to ROWS, in the solid colour of PAINT (row 0). Exact for any 32-bit coordinates.
-void drawLine(Surface& surface, Rows rows, const Paint& paint, long long x0, long long y0,
-              long long x1, long long y1);
+// to ROWS, in COLOUR with the raster operation ROP. Exact for any 32-bit coordinates.
+void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
+              long long y0, long long x1, long long y1);
+// The same in the solid colour of PAINT (row 0).
+inline void drawLine(Surface& surface, Rows rows, const Paint& paint, long long x0, long long y0,
+                     long long x1, long long y1) {
+    drawLine(surface, rows, paint.rop, paint.rows[0][0], x0, y0, x1, y1);
+}
 
 // Room in the calling thread's polygon and ellipse scratch (prepareDrawingThread).
 void preparePolygonScratch();

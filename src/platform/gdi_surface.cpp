@@ -41,11 +41,6 @@ void selectNullBrush(DeviceContext& dc) {
     dc.brushKind = BrushKind::null;
 }
 
-void moveTo(DeviceContext& dc, int x, int y) {
-    dc.currentX = x;
-    dc.currentY = y;
-}
-
 void blockCopy(Surface& dst, int dx, int dy, int width, int height, const Surface& src, int sx,
                int sy) {
     // Clip in 64 bits: the destination rectangle to dst, then the matching source rectangle
