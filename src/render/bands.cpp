@@ -3,9 +3,9 @@
 // Rounds of jobs, each round over the pool:
 //   1. projection of the points, by point ranges (noting the points that have discs);
 //   2. guard marks by point ranges, depth keys by element ranges, vertex-table offsets;
-//   3. the depth sort, split by its first partitions into parts sorted at once, beside the
-//      shades, vertices, fills and rows of every element by element ranges (and the clear by
-//      bands when nothing comes before the elements);
+//   3. the shades, vertices, fills and rows of every element by element ranges, beside the
+//      first partitions of the depth sort; then the sort's parts at once, beside the clear by
+//      bands (when nothing comes before the elements);
 //   4. the drawing order gathered by position ranges;
 // then, on the calling thread, the plane shade carried in drawing order to the planes that
 // have none of their own; and last
@@ -234,32 +234,33 @@ void renderInBands(DeviceContext& dc) {
         return band;
     };
 
-    // 3. The sort in parts, beside everything per element (and the clear, when discs need no
-    // band). The first partitions run here; the parts, largest first, go to the threads.
+    // 3. Everything per element, beside the first partitions of the sort; then the sort's
+    // parts, largest first, beside the clear (when discs need no band).
     work.sortParts.clear();
-    if (solid) {
-        splitSortRange(1, elements, std::max(4096, elements / (2 * threads)), 4 * threads,
-                       work.sortParts);
-        sortPartsBySize();
-    }
     const int elementRanges = rangesOf(elements + 1);
+    runJobs(1 + elementRanges, [&](int j) {
+        if (j == 0) {
+            if (!solid) return;
+            splitSortRange(1, elements, std::max(4096, elements / (2 * threads)), 4 * threads,
+                           work.sortParts);
+            sortPartsBySize();
+            return;
+        }
+        --j;
+        const int first = std::max(1, j * rangeSize),
+                  last = std::min(elements, (j + 1) * rangeSize - 1);
+        if (shadingOn) shadePlaneRange(first, last);
+        for (int e = first; e <= last; ++e)
+            prepareElement(e, solid, shadingOn, height);
+    });
     const bool clearHere = !cleared && !discsInBands;
     const int sortJobs = int(work.sortParts.size() / 2), clearJobs = clearHere ? bands : 0;
-    runJobs(sortJobs + elementRanges + clearJobs, [&](int j) {
+    runJobs(sortJobs + clearJobs, [&](int j) {
         if (j < sortJobs) {
             sortRange(work.sortParts[size_t(2 * j)], work.sortParts[size_t(2 * j + 1)]);
             return;
         }
-        j -= sortJobs;
-        if (j < elementRanges) {
-            const int first = std::max(1, j * rangeSize),
-                      last = std::min(elements, (j + 1) * rangeSize - 1);
-            if (shadingOn) shadePlaneRange(first, last);
-            for (int e = first; e <= last; ++e)
-                prepareElement(e, solid, shadingOn, height);
-            return;
-        }
-        DeviceContext band = bandContext(j - elementRanges);
+        DeviceContext band = bandContext(j - sortJobs);
         clearSurface(band, background);
     });
     cleared = cleared || clearHere;
