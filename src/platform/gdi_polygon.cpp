@@ -22,9 +22,18 @@ struct Edge {
 
 // Scratch tables reused by every call, so a polygon allocates only when it has more edges
 // than any before it. One set per thread: bands of a frame are filled at the same time.
-thread_local std::vector<Edge> edges;
-thread_local std::vector<int> active; // indices into edges, in the order they started
-thread_local std::vector<int> crossings;
+// Sized for the longest vertex list yet, and used through plain pointers and counts.
+struct Scratch {
+    std::vector<Edge> edges;
+    std::vector<int> active; // indices into edges, in the order they started
+    std::vector<int> crossings;
+    void reserve(size_t n) {
+        if (edges.size() >= n) return;
+        edges.resize(n), active.resize(n), crossings.resize(n);
+    }
+};
+
+thread_local Scratch scratch;
 
 // Puts edge E on row Y (yt <= y < yb): its crossing there, exactly. t * stepR < dy * dy
 // fits 32 bits unsigned.
@@ -42,17 +51,11 @@ inline int floorDiv32(int a, int b) {
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-// Collects the edges of the closed vertex list, sorted by upper row. Returns the rows
-// spanned (yMin .. yMax - 1).
-void collectEdges(const int16_t* xs, const int16_t* ys, int count, int& yMin, int& yMax) {
-    edges.clear();
-    // Room for every edge the vertex list can have, whatever the view: the scratch then
-    // grows only with the longest vertex list, never again on a later frame.
-    if (edges.capacity() < size_t(count)) {
-        edges.reserve(size_t(count));
-        active.reserve(size_t(count));
-        crossings.reserve(size_t(count));
-    }
+// Collects the edges of the closed vertex list into EDGES (room for COUNT), sorted by upper
+// row; returns their number and the rows spanned (yMin .. yMax - 1).
+int collectEdges(Edge* edges, const int16_t* xs, const int16_t* ys, int count, int& yMin,
+                 int& yMax) {
+    int n = 0;
     yMin = 1 << 20, yMax = -(1 << 20);
     int xa = xs[count - 1], ya = ys[count - 1];
     for (int i = 0; i < count; ++i) {
@@ -63,20 +66,21 @@ void collectEdges(const int16_t* xs, const int16_t* ys, int count, int& yMin, in
                       y1 = down ? yb : ya;
             const int dy = y1 - y0, dx = x1 - x0;
             const int stepX = floorDiv32(dx, dy);
-            edges.push_back(Edge{y0, y1, x0, x0, 0, dy, stepX, dx - stepX * dy});
+            edges[n++] = Edge{y0, y1, x0, x0, 0, dy, stepX, dx - stepX * dy};
             yMin = std::min(yMin, y0);
             yMax = std::max(yMax, y1);
         }
         xa = xb, ya = yb;
     }
     // Insertion sort: most polygons have three or four edges.
-    for (size_t i = 1; i < edges.size(); ++i) {
+    for (int i = 1; i < n; ++i) {
         const Edge e = edges[i];
-        size_t j = i;
+        int j = i;
         for (; j > 0 && edges[j - 1].yt > e.yt; --j)
             edges[j] = edges[j - 1];
         edges[j] = e;
     }
+    return n;
 }
 
 // Moves an edge down one row. Branch-free: whether the remainder carries is as good as
@@ -112,13 +116,15 @@ void fillBetweenTwo(Edge& ea, Edge& eb, int w, uint32_t* row, int y0, int y1, St
     ea = a, eb = b;
 }
 
-// Rows y0 .. y1 - 1 with the same active edges. Pixel x of a row is inside when an odd number
-// of edges cross at or left of x, that is at a crossing whose ceiling is <= x: spans run from
-// each odd-numbered sorted ceiling to the next. Two edges, the common case, need no sort.
-void fillRows(Surface& surface, const Paint& paint, int y0, int y1) {
+// Rows y0 .. y1 - 1 with the same active edges (ACTIVE, N of them, indices into EDGES).
+// Pixel x of a row is inside when an odd number of edges cross at or left of x, that is at a
+// crossing whose ceiling is <= x: spans run from each odd-numbered sorted ceiling to the next.
+// Two edges, the common case, need no sort.
+void fillRows(Surface& surface, const Paint& paint, Edge* edges, const int* active, int n,
+              int* crossings, int y0, int y1) {
     const int w = surface.width;
-    if (active.size() == 2) {
-        Edge &a = edges[size_t(active[0])], &b = edges[size_t(active[1])];
+    if (n == 2) {
+        Edge &a = edges[active[0]], &b = edges[active[1]];
         uint32_t* row = surface.pixels.data() + size_t(y0) * size_t(w);
         if (paint.rop == RasterOp::copy && !paint.patterned) {
             const uint32_t colour = paint.rows[0][0];
@@ -133,19 +139,18 @@ void fillRows(Surface& surface, const Paint& paint, int y0, int y1) {
         }
         return;
     }
-    crossings.resize(active.size());
     for (int y = y0; y < y1; ++y) {
-        for (size_t i = 0; i < active.size(); ++i) {
+        for (int i = 0; i < n; ++i) {
             // Insertion sort as the crossings come: their order changes little between rows.
-            Edge& e = edges[size_t(active[i])];
+            Edge& e = edges[active[i]];
             const int c = firstColumn(e);
-            size_t j = i;
+            int j = i;
             for (; j > 0 && crossings[j - 1] > c; --j)
                 crossings[j] = crossings[j - 1];
             crossings[j] = c;
             stepEdge(e);
         }
-        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+        for (int i = 0; i + 1 < n; i += 2) {
             const int x0 = std::max(crossings[i], 0), x1 = std::min(crossings[i + 1], w);
             if (x0 < x1) paintSpan(surface, paint, y, x0, x1);
         }
@@ -156,24 +161,29 @@ void fillRows(Surface& surface, const Paint& paint, int y0, int y1) {
 // starts or ends. Edges stay where collectEdges put them; the active set holds their indices.
 void fillInterior(Surface& surface, Rows rows, const Paint& paint, const int16_t* xs,
                   const int16_t* ys, int count) {
+    Scratch& s = scratch;
+    s.reserve(size_t(count));
+    Edge* edges = s.edges.data();
+    int* active = s.active.data();
     int yMin, yMax;
-    collectEdges(xs, ys, count, yMin, yMax);
+    const int edgeCount = collectEdges(edges, xs, ys, count, yMin, yMax);
     const int top = std::max(yMin, rows.top), bottom = std::min(yMax, rows.bottom);
-    active.clear();
-    const int edgeCount = int(edges.size());
-    int next = 0;
+    int n = 0, next = 0;
     for (int y = top; y < bottom;) {
-        for (; next < edgeCount && edges[size_t(next)].yt <= y; ++next) {
-            Edge& e = edges[size_t(next)];
+        for (; next < edgeCount && edges[next].yt <= y; ++next) {
+            Edge& e = edges[next];
             if (e.yb <= y) continue;
             if (e.yt < y) startEdge(e, y); // at its top row the edge starts at xt, rx 0
-            active.push_back(next);
+            active[n++] = next;
         }
-        std::erase_if(active, [y](int i) { return edges[size_t(i)].yb <= y; });
-        int until = next < edgeCount ? std::min(bottom, edges[size_t(next)].yt) : bottom;
-        for (int i : active)
-            until = std::min(until, edges[size_t(i)].yb);
-        fillRows(surface, paint, y, until);
+        int kept = 0;
+        for (int i = 0; i < n; ++i)
+            if (edges[active[i]].yb > y) active[kept++] = active[i];
+        n = kept;
+        int until = next < edgeCount ? std::min(bottom, edges[next].yt) : bottom;
+        for (int i = 0; i < n; ++i)
+            until = std::min(until, edges[active[i]].yb);
+        fillRows(surface, paint, edges, active, n, s.crossings.data(), y, until);
         y = until;
     }
 }
@@ -181,9 +191,7 @@ void fillInterior(Surface& surface, Rows rows, const Paint& paint, const int16_t
 } // namespace
 
 void preparePolygonScratch() {
-    edges.reserve(256);
-    active.reserve(256);
-    crossings.reserve(256);
+    scratch.reserve(256);
 }
 
 } // namespace gdi

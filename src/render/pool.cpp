@@ -23,9 +23,12 @@ int renderThreads = 0;
 
 int frameThreads() {
     if (renderThreads > 0) return std::min(renderThreads, 64);
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    // Asked once: the cores the process may run on when it draws its first frame.
+    static const int cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    }();
     return std::clamp(cores, 1, 8);
 }
 
