@@ -197,19 +197,26 @@ int collectPlaneVertices(int e) {
 }
 
 int collectVertices(int e, int16_t* xs, int16_t* ys, int room) {
+    // Locals: the stores into xs and ys could otherwise be taken to change the tables.
+    const int count = slots(e), stored = storedPoints();
+    const int16_t* list = &elementPoint(e, 0);
+    const uint8_t* flags = marks.flags.data();
+    const uint32_t* xy = marks.xy.data();
+    auto pointAt = [&](int slot) {
+        const int q = list[slot];
+        return q >= 0 && q < stored ? q : 0;
+    };
     int n = 0;
-    int p = pointOf(e, 1);
-    if ((marks.flags[p] & markStart) && room > 0) {
-        xs[0] = int16_t(markX(p));
-        ys[0] = int16_t(markY(p));
+    int p = pointAt(1);
+    if ((flags[p] & markStart) && room > 0) {
+        xs[0] = int16_t(xy[p]), ys[0] = int16_t(xy[p] >> 16);
         n = 1;
     }
-    for (int k = 1; k <= slots(e) && n < room; ++k) {
-        const int c = pointOf(e, k);
-        if ((marks.flags[p] & markGuard) &&
-            (marks.flags[c] & (markGuard | markFront)) == (markGuard | markFront)) {
-            xs[n] = int16_t(markX(c));
-            ys[n] = int16_t(markY(c));
+    for (int k = 1; k <= count && n < room; ++k) {
+        const int c = pointAt(k);
+        if ((flags[p] & markGuard) &&
+            (flags[c] & (markGuard | markFront)) == (markGuard | markFront)) {
+            xs[n] = int16_t(xy[c]), ys[n] = int16_t(xy[c] >> 16);
             ++n;
         }
         p = c;
