@@ -123,10 +123,12 @@ void prepareElement(int e, bool solid, bool shadingOn, int height) {
 }
 
 // The shade each plane without one of its own takes from the planes drawn before it, as
-// choosePlaneFill carries it; leaves planeShade as the last plane leaves it.
-void carryShade() {
+// choosePlaneFill carries it, over the first COUNT draws of the order (the table may be longer,
+// from a larger scene); leaves planeShade as the last plane leaves it.
+void carryShade(int count) {
     double carried = shading.planeShade;
-    for (Draw& d : work.order) {
+    for (int i = 0; i < count; ++i) {
+        Draw& d = work.order[size_t(i)];
         if (!d.plane || d.count < 2) continue;
         if (!d.carried) {
             carried = d.shade;
@@ -279,7 +281,7 @@ void renderInBands(DeviceContext& dc) {
             work.orderRows[size_t(i)] = d.top < d.bottom ? Rows{d.top, d.bottom} : Rows{0, 0};
         }
     });
-    if (shadingOn) carryShade();
+    if (shadingOn) carryShade(elements);
 
     // 5. The bands.
     runJobs(bands, [&](int b) {

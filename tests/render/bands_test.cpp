@@ -131,8 +131,9 @@ TEST(Bands, RandomScenesDrawAsOnOneThread) {
     platform::setReportedColours(0);
 }
 
-// A large scene at 3840 x 2160, late in the tumble, with the most threads.
-TEST(Bands, LargeSceneAt4K) {
+// A large scene at 3840 x 2160, late in the tumble, with the most threads; then smaller
+// scenes, drawn with what the large one left in the per-frame tables.
+TEST(Bands, LargeSceneAt4KThenSmallerScenes) {
     std::mt19937 rng(7);
     randomScene(rng, 5000, 400, false);
     platform::setReportedColours(1 << 24);
@@ -142,6 +143,13 @@ TEST(Bands, LargeSceneAt4K) {
         tumbleStep(tumble);
         if (frame == 1 || frame == 240)
             expectSameFrame(8, 3840, 2160, "frame " + std::to_string(frame));
+    }
+    for (int planes : {900, 40}) {
+        randomScene(rng, planes, planes / 10, false);
+        startView(flagDarkBackground | flagSolid | flagShading, 640, 480, tumble);
+        for (int frame = 1; frame <= 30; ++frame)
+            tumbleStep(tumble);
+        expectSameFrame(4, 640, 480, std::to_string(planes) + " planes after the large scene");
     }
     platform::setReportedColours(0);
 }
