@@ -97,13 +97,14 @@ inline int firstColumn(const Edge& e) {
     return e.fx + (e.rx != 0);
 }
 
-// Rows y0 .. y1 - 1 between two active edges; STORE(row, x0, n, y) paints a span. Local
-// copies keep the edges in registers across the stores.
+// Rows y0 .. y1 - 1 between two active edges; STORE(row, x0, n, y) paints a span. Only the
+// fields a row step reads are taken into locals, and only the crossings are written back.
 template <class Store>
 void fillBetweenTwo(Edge& ea, Edge& eb, int w, uint32_t* row, int y0, int y1, Store store) {
-    Edge a = ea, b = eb;
+    int fa = ea.fx, ra = ea.rx, fb = eb.fx, rb = eb.rx;
+    const int da = ea.dy, sa = ea.stepX, qa = ea.stepR, db = eb.dy, sb = eb.stepX, qb = eb.stepR;
     for (int y = y0; y < y1; ++y, row += w) {
-        const int ca = firstColumn(a), cb = firstColumn(b);
+        const int ca = fa + (ra != 0), cb = fb + (rb != 0);
         const int x0 = std::max(std::min(ca, cb), 0), x1 = std::min(std::max(ca, cb), w);
         if (x0 < x1) {
             // Rows lie a stride apart, far beyond what the caches keep of a large surface:
@@ -111,9 +112,13 @@ void fillBetweenTwo(Edge& ea, Edge& eb, int w, uint32_t* row, int y0, int y1, St
             if (y + 2 < y1) __builtin_prefetch(row + 2 * w + x0, 1);
             store(row, x0, x1 - x0, y);
         }
-        stepEdge(a), stepEdge(b);
+        // stepEdge, for both: branch-free, the carries are as good as random.
+        ra += qa, rb += qb;
+        const int carryA = ra >= da, carryB = rb >= db;
+        fa += sa + carryA, fb += sb + carryB;
+        ra -= carryA * da, rb -= carryB * db;
     }
-    ea = a, eb = b;
+    ea.fx = fa, ea.rx = ra, eb.fx = fb, eb.rx = rb;
 }
 
 // Rows y0 .. y1 - 1 with the same active edges (ACTIVE, N of them, indices into EDGES).
