@@ -1,7 +1,7 @@
 // The frame drawn by several threads, byte for byte the frame of one thread.
 //
 // Rounds of jobs, each round over the pool:
-//   1. projection of the points, by point ranges (noting the points that have discs);
+//   1. projection of the points, by point ranges (noting the boxes of their discs);
 //   2. guard marks by point ranges, depth keys by element ranges, vertex-table offsets;
 //   3. the shades, vertices, fills and rows of every element by element ranges, beside the
 //      first partitions of the depth sort; then the sort's parts at once, beside the clear by
@@ -46,6 +46,11 @@ struct Draw {
     double shade = 0;        // a plane's own shade (shading on, not carried)
 };
 
+// The ellipse box of a disc.
+struct Disc {
+    int16_t box[4];
+};
+
 // Rows top .. bottom - 1 that a draw paints (0, 0 for none).
 struct Rows {
     int top, bottom;
@@ -54,12 +59,12 @@ struct Rows {
 // Per-frame tables; they grow to the largest scene drawn and never shrink, so that frames
 // allocate nothing once the first one has run.
 struct BandFrame {
-    std::vector<uint32_t> starts;        // per element: its first vertex
-    std::vector<int16_t> xs, ys;         // vertex table
-    std::vector<Draw> byElement, order;  // per element, and in drawing order
-    std::vector<Rows> orderRows;         // the rows of each draw of `order`
-    std::vector<std::vector<int>> discs; // per point range: points that have discs
-    std::vector<int> sortParts;          // parts of the depth table to sort: first, last
+    std::vector<uint32_t> starts;         // per element: its first vertex
+    std::vector<int16_t> xs, ys;          // vertex table
+    std::vector<Draw> byElement, order;   // per element, and in drawing order
+    std::vector<Rows> orderRows;          // the rows of each draw of `order`
+    std::vector<std::vector<Disc>> discs; // per point range: the discs of its points
+    std::vector<int> sortParts;           // parts of the depth table to sort: first, last
 };
 
 BandFrame work;
@@ -185,13 +190,14 @@ void renderInBands(DeviceContext& dc) {
     const int pointRanges = rangesOf(points + 1);
     if (int(work.discs.size()) < pointRanges) work.discs.resize(size_t(pointRanges));
     runJobs(pointRanges, [&](int r) {
-        std::vector<int>& discs = work.discs[size_t(r)];
+        std::vector<Disc>& discs = work.discs[size_t(r)];
         discs.clear();
+        Disc disc;
         const int first = std::max(1, r * rangeSize),
                   last = std::min(points, (r + 1) * rangeSize - 1);
         for (int i = first; i <= last; ++i) {
             projectPoint(i);
-            if (scene.pointRadius[i] > 0) discs.push_back(i);
+            if (pointsOn && !labelsOn && discBox(i, width, height, disc.box)) discs.push_back(disc);
         }
     });
     bool cleared = false;
@@ -291,8 +297,9 @@ void renderInBands(DeviceContext& dc) {
         if (discsInBands) {
             selectDiscPaint(band);
             for (int r = 0; r < pointRanges; ++r)
-                for (int i : work.discs[size_t(r)])
-                    drawDisc(band, i);
+                for (const Disc& disc : work.discs[size_t(r)])
+                    if (disc.box[1] < bottom && disc.box[3] > top)
+                        ellipse(band, disc.box[0], disc.box[1], disc.box[2], disc.box[3]);
         }
         // Binned by rows: the band reads the small table of rows and only the draws that
         // meet its own.

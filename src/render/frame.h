@@ -22,6 +22,9 @@ void drawPointRange(DeviceContext& dc, int first, int last, bool project);
 void selectDiscPaint(DeviceContext& dc);
 // Point I's disc, when it has one and lies on the surface.
 void drawDisc(DeviceContext& dc, int i);
+// The ellipse box (left, top, right, bottom) of point I's disc on a W x H surface; false when
+// the point draws no disc.
+bool discBox(int i, int width, int height, int16_t box[4]);
 
 // markPoints in two steps for threads: sizeMarks on one thread first (it also notes W x H),
 // then markPointRange for points first..last.

@@ -87,18 +87,24 @@ inline int slots(int e) {
 
 } // namespace
 
-void drawDisc(DeviceContext& dc, int i) {
+bool discBox(int i, int width, int height, int16_t box[4]) {
     const double depth = scene.pointDepth[i];
     const int x = scene.pointScreenX[i], y = scene.pointScreenY[i];
-    const int width = dc.target->width, height = dc.target->height;
     if (!(scene.pointRadius[i] > 0 && depth > view.nearDepth && 0 <= x && x <= width && 0 <= y &&
           y <= height))
-        return;
+        return false;
     const double radius = view.zoom / depth * scene.pointRadius[i] + 1;
-    if (!(radius >= 1)) return; // a radius of 0 or less (or not a number) draws nothing
+    if (!(radius >= 1)) return false; // a radius of 0 or less (or not a number) draws nothing
     const int r = radius >= 32767 ? 32767 : int(radius);
-    ellipse(dc, clampToShort(x - r), clampToShort(y - r), clampToShort(x + r + 1.0),
-            clampToShort(y + r + 1.0));
+    box[0] = clampToShort(x - r), box[1] = clampToShort(y - r);
+    box[2] = clampToShort(x + r + 1.0), box[3] = clampToShort(y + r + 1.0);
+    return true;
+}
+
+void drawDisc(DeviceContext& dc, int i) {
+    int16_t box[4];
+    if (discBox(i, dc.target->width, dc.target->height, box))
+        ellipse(dc, box[0], box[1], box[2], box[3]);
 }
 
 void selectDiscPaint(DeviceContext& dc) {
