@@ -1,5 +1,7 @@
 // Depth-sort time on ordered key sequences at n = 4096 and n = 32768, and the growth ratio
-// T(32768) / T(4096) for each (n log n gives about 9.4, quadratic 64).
+// T(32768) / T(4096) for each (n log n gives about 9.4, quadratic 64). Every iteration sorts
+// another table of the same kind (64 made beforehand, each with its own random variation), so
+// that the branch predictor cannot learn one table's comparisons.
 #include "render/depth.h"
 
 #include "records/model.h"
@@ -15,30 +17,43 @@
 
 namespace {
 
+// Key K of N in a table of the kind, with R the table's own random source.
 struct Sequence {
     const char* name;
-    int32_t (*key)(int k, int n);
+    int32_t (*key)(int k, int n, std::mt19937& r);
 };
 
+// Each kind keeps its order, and varies in its ties and gaps (or, for random, in everything).
 const Sequence sequences[] = {
-    {"sorted", [](int k, int) { return int32_t(k); }},
-    {"reverse", [](int k, int n) { return int32_t(n - k); }},
-    {"twice", [](int k, int) { return int32_t(k / 2); }},
-    {"organpipe", [](int k, int n) { return int32_t(std::min(k, n - 1 - k)); }},
-    {"equal", [](int, int) { return int32_t(0); }},
-    {"random", [](int k, int) { return int32_t((uint32_t(k) * 2654435761u) >> 8); }},
+    {"sorted", [](int k, int, std::mt19937& r) { return int32_t(4 * k + int(r() % 3)); }},
+    {"reverse", [](int k, int n, std::mt19937& r) { return int32_t(4 * (n - k) + int(r() % 3)); }},
+    {"twice", [](int k, int, std::mt19937& r) { return int32_t(k / 2 * 8 + int(r() % 2) * 8); }},
+    {"organpipe",
+     [](int k, int n, std::mt19937& r) {
+         return int32_t(4 * std::min(k, n - 1 - k) + int(r() % 3));
+     }},
+    {"equal", [](int, int, std::mt19937& r) { return int32_t(r() % 64 == 0 ? 1 : 0); }},
+    {"random", [](int, int, std::mt19937& r) { return int32_t(r() >> 8); }},
 };
+
+constexpr int tablesPerKind = 64;
 
 void sortSequence(benchmark::State& state, const Sequence& sequence) {
     const int n = int(state.range(0));
-    std::vector<int32_t> table(2 * (n + 1), 0);
-    for (int k = 0; k < n; ++k) {
-        table[2 * (k + 1)] = sequence.key(k, n);
-        table[2 * (k + 1) + 1] = k + 1;
+    std::mt19937 r(uint32_t(n) * 7919u + uint32_t(sequence.name[0]));
+    std::vector<std::vector<int32_t>> tables(tablesPerKind);
+    for (auto& table : tables) {
+        table.assign(2 * (n + 1), 0);
+        for (int k = 0; k < n; ++k) {
+            table[2 * (k + 1)] = sequence.key(k, n, r);
+            table[2 * (k + 1) + 1] = k + 1;
+        }
     }
-    scene.depthOrder = table;
+    scene.depthOrder = tables[0];
+    size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const auto& table = tables[next++ % tables.size()];
         std::copy(table.begin(), table.end(), scene.depthOrder.begin());
         state.ResumeTiming();
         sortRange(1, n);

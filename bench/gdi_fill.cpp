@@ -1,6 +1,8 @@
 // Fill speed of the rasterizer at 1920 x 1080: the per-frame clear against memset of the
-// same buffer, and polygon fills against cairo's aliased even-odd fill of the same polygons.
-// Prints both time ratios at the end of the run.
+// same buffer; polygon fills against cairo's aliased even-odd fill of the same polygons, for
+// two sets (the small shapes of a large swept scene, and 2000 big polygons of about 400 x 300);
+// long horizontal spans (rectangles N pixels wide, the whole height) against wmemset of the
+// same rows. Prints the time ratios at the end of the run.
 #include "platform/gdi.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <random>
 #include <string>
@@ -27,7 +30,7 @@ struct Shape {
     std::vector<int16_t> xs, ys;
 };
 
-std::vector<Shape> makeShapes() {
+std::vector<Shape> makeSmallShapes() {
     std::mt19937 rng(1234);
     auto unit = [&] { return double(rng() % 10000) / 10000; };
     std::vector<Shape> shapes;
@@ -48,9 +51,31 @@ std::vector<Shape> makeShapes() {
     return shapes;
 }
 
-const std::vector<Shape>& shapes() {
-    static const std::vector<Shape> all = makeShapes();
-    return all;
+// 2000 big polygons: quads and triangles about 400 x 300, slightly turned, anywhere on the
+// surface (partly off it at the edges).
+std::vector<Shape> makeBigShapes() {
+    std::mt19937 rng(4321);
+    auto unit = [&] { return double(rng() % 10000) / 10000; };
+    std::vector<Shape> shapes;
+    for (int i = 0; i < 2000; ++i) {
+        const double cx = rng() % W, cy = rng() % H;
+        const double hw = 170 + unit() * 60, hh = 130 + unit() * 40, turn = (unit() - 0.5) * 0.6;
+        const int n = i % 4 == 3 ? 3 : 4;
+        Shape s;
+        for (int k = 0; k < n; ++k) {
+            const double a = turn + 2 * M_PI * (k + 0.5) / n + (unit() - 0.5) * 0.2;
+            s.xs.push_back(int16_t(std::lround(cx + hw * 1.41 * std::cos(a))));
+            s.ys.push_back(int16_t(std::lround(cy + hh * 1.41 * std::sin(a))));
+        }
+        shapes.push_back(std::move(s));
+    }
+    return shapes;
+}
+
+// Shape set 0: small shapes; 1: big polygons.
+const std::vector<Shape>& shapes(int set) {
+    static const std::vector<Shape> small = makeSmallShapes(), big = makeBigShapes();
+    return set == 0 ? small : big;
 }
 
 void BM_Clear(benchmark::State& state) {
@@ -78,12 +103,12 @@ void BM_Memset(benchmark::State& state) {
 }
 BENCHMARK(BM_Memset)->Unit(benchmark::kMicrosecond);
 
-void fillOurs(DeviceContext& dc) {
-    for (const Shape& s : shapes())
+void fillOurs(DeviceContext& dc, int set) {
+    for (const Shape& s : shapes(set))
         polygon(dc, s.xs.data(), s.ys.data(), int(s.xs.size()));
 }
 
-// Our fill with the brush the argument names: 0 solid copy, 1 pattern copy, 2 solid OR.
+// Our fill of shape set A with the brush B names: 0 solid copy, 1 pattern copy, 2 solid OR.
 void BM_PolygonFill(benchmark::State& state) {
     Surface surface;
     createSurface(surface, W, H);
@@ -92,14 +117,51 @@ void BM_PolygonFill(benchmark::State& state) {
     selectPen(dc, PenStyle::null, 0, Rgb{});
     selectSolidBrush(dc, Rgb{30, 144, 255});
     const uint8_t pattern[8] = {0x88, 0x55, 0x22, 0x55, 0x88, 0x55, 0x22, 0x55};
-    if (state.range(0) == 1) selectPatternBrush(dc, pattern);
-    if (state.range(0) == 2) setRop2(dc, RasterOp::merge);
+    if (state.range(1) == 1) selectPatternBrush(dc, pattern);
+    if (state.range(1) == 2) setRop2(dc, RasterOp::merge);
     for (auto _ : state) {
-        fillOurs(dc);
+        fillOurs(dc, int(state.range(0)));
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_PolygonFill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PolygonFill)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"set", "brush"})
+    ->Unit(benchmark::kMicrosecond);
+
+// Rectangles N pixels wide over the whole height: rows of long spans.
+void BM_Spans(benchmark::State& state) {
+    Surface surface;
+    createSurface(surface, W, H);
+    DeviceContext dc;
+    dc.target = &surface;
+    selectPen(dc, PenStyle::null, 0, Rgb{});
+    const int16_t n = int16_t(state.range(0));
+    const int16_t xs[4] = {0, n, n, 0}, ys[4] = {0, 0, int16_t(H), int16_t(H)};
+    uint8_t c = 0;
+    for (auto _ : state) {
+        selectSolidBrush(dc, Rgb{c, 1, 2});
+        ++c;
+        polygon(dc, xs, ys, 4);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Spans)->Arg(16)->Arg(64)->Arg(400)->Arg(1920)->Unit(benchmark::kMicrosecond);
+
+// The C library's wide-character fill of the same rows.
+void BM_WmemsetSpans(benchmark::State& state) {
+    Surface surface;
+    createSurface(surface, W, H);
+    const size_t n = size_t(state.range(0));
+    uint32_t c = 0;
+    for (auto _ : state) {
+        for (int y = 0; y < H; ++y)
+            std::wmemset(reinterpret_cast<wchar_t*>(&surface.pixels[size_t(y) * W]), wchar_t(c), n);
+        ++c;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_WmemsetSpans)->Arg(16)->Arg(64)->Arg(400)->Arg(1920)->Unit(benchmark::kMicrosecond);
 
 // cairo drawing into a buffer of the same size, sampling at the same points: cairo samples
 // pixel centres, our rule the integer points, hence the half-pixel shift.
@@ -123,8 +185,8 @@ struct CairoTarget {
         cairo_destroy(cr);
         cairo_surface_destroy(image);
     }
-    void fill() {
-        for (const Shape& s : shapes()) {
+    void fill(int set) {
+        for (const Shape& s : shapes(set)) {
             cairo_move_to(cr, s.xs[0], s.ys[0]);
             for (size_t k = 1; k < s.xs.size(); ++k)
                 cairo_line_to(cr, s.xs[k], s.ys[k]);
@@ -138,15 +200,16 @@ struct CairoTarget {
 void BM_CairoFill(benchmark::State& state) {
     CairoTarget target;
     for (auto _ : state) {
-        target.fill();
+        target.fill(int(state.range(0)));
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_CairoFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CairoFill)->ArgName("set")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Both fills in turn, frame by frame, so that both see the same load of a shared machine;
 // the counter is their time ratio.
 void BM_FillRatio(benchmark::State& state) {
+    const int set = int(state.range(0));
     CairoTarget theirs;
     Surface ours;
     createSurface(ours, W, H);
@@ -158,10 +221,10 @@ void BM_FillRatio(benchmark::State& state) {
     Clock::duration oursTotal{}, theirsTotal{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        fillOurs(dc);
+        fillOurs(dc, set);
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        theirs.fill();
+        theirs.fill(set);
         const auto t2 = Clock::now();
         oursTotal += t1 - t0;
         theirsTotal += t2 - t1;
@@ -169,26 +232,31 @@ void BM_FillRatio(benchmark::State& state) {
     }
     state.counters["cairo_over_ours"] = double(theirsTotal.count()) / double(oursTotal.count());
 }
-BENCHMARK(BM_FillRatio)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillRatio)
+    ->ArgName("set")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Shows that both fills do the same work: the pixels where the two frames differ.
-void compareFrames() {
+void compareFrames(int set) {
     CairoTarget theirs;
-    theirs.fill();
+    theirs.fill(set);
     Surface ours;
     createSurface(ours, W, H);
     DeviceContext dc;
     dc.target = &ours;
     selectPen(dc, PenStyle::null, 0, Rgb{});
     selectSolidBrush(dc, Rgb{30, 144, 255});
-    fillOurs(dc);
+    fillOurs(dc, set);
     long differing = 0, painted = 0;
     for (size_t i = 0; i < ours.pixels.size(); ++i) {
         painted += ours.pixels[i] != 0;
         differing += (ours.pixels[i] & 0xFFFFFF) != (theirs.surface.pixels[i] & 0xFFFFFF);
     }
-    std::printf("polygons: %zu; pixels painted by ours: %ld; differing from cairo's: %ld\n",
-                shapes().size(), painted, differing);
+    std::printf("set %d, polygons: %zu; pixels painted by ours: %ld; differing from cairo's: %ld\n",
+                set, shapes(set).size(), painted, differing);
 }
 
 // The console report, keeping each benchmark's best time per iteration (over repetitions)
@@ -196,14 +264,14 @@ void compareFrames() {
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> times;
-    double fillRatio = 0;
+    std::map<std::string, double> fillRatios; // by benchmark name without aggregate suffix
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
                                                   : runs.size() == 1)
                 if (auto it = run.counters.find("cairo_over_ours"); it != run.counters.end())
-                    fillRatio = it->second;
+                    fillRatios[run.run_name.str()] = it->second;
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration) {
                 auto [it, fresh] =
@@ -218,21 +286,33 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    compareFrames();
+    compareFrames(0);
+    compareFrames(1);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.times;
     if (t.count("BM_Clear") && t.count("BM_Memset"))
         std::printf("clear %.1f us, memset %.1f us: clear / memset time ratio %.2f (target at "
-                    "most 2)\n",
+                    "most 1.2)\n",
                     t["BM_Clear"], t["BM_Memset"], t["BM_Clear"] / t["BM_Memset"]);
-    if (t.count("BM_CairoFill") && t.count("BM_PolygonFill/0"))
-        std::printf("polygon fill %.0f us, cairo %.0f us (best runs)\n", t["BM_PolygonFill/0"],
-                    t["BM_CairoFill"]);
-    if (reporter.fillRatio > 0)
-        std::printf("cairo / our polygon fill time ratio, frames in turn: %.2f (target at least "
-                    "3)\n",
-                    reporter.fillRatio);
+    for (const char* set : {"0", "1"}) {
+        const std::string ours = std::string("BM_PolygonFill/set:") + set + "/brush:0",
+                          cairo = std::string("BM_CairoFill/set:") + set;
+        if (t.count(ours) && t.count(cairo))
+            std::printf("set %s (%s): polygon fill %.0f us, cairo %.0f us (best runs)\n", set,
+                        *set == '0' ? "small shapes" : "big polygons", t[ours], t[cairo]);
+    }
+    for (const auto& [name, ratio] : reporter.fillRatios)
+        std::printf("%s: cairo / our polygon fill time ratio, frames in turn: %.2f (target at "
+                    "least 3)\n",
+                    name.c_str(), ratio);
+    for (const char* n : {"16", "64", "400", "1920"}) {
+        const std::string ours = std::string("BM_Spans/") + n,
+                          wide = std::string("BM_WmemsetSpans/") + n;
+        if (t.count(ours) && t.count(wide))
+            std::printf("spans of %s px: %.1f us, wmemset %.1f us, ratio %.2f\n", n, t[ours],
+                        t[wide], t[ours] / t[wide]);
+    }
     benchmark::Shutdown();
     return 0;
 }

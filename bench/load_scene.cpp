@@ -165,14 +165,18 @@ void parseNumbersWithFromChars(benchmark::State& state) {
 BENCHMARK(loadGeneratedScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(parseNumbersWithFromChars)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints the runs as usual and keeps each run's time for the ratio.
+// Prints the runs as usual and keeps each benchmark's time for the ratio: the median with
+// --benchmark_repetitions, else the time of its one run (never a spread or a mean).
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> times;
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const auto& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && runs.size() == 1;
+            if (median || single) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };

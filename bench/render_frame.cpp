@@ -1,23 +1,31 @@
 // Milliseconds per frame at 1920 x 1080: the built-in object (wireframe), a 32767-plane
 // shaded sweep (solid, depth-sorted) and a 5000-label scene, each turning as the saver's
-// automatic motion turns it, one frame per iteration.
+// automatic motion turns it, one frame per iteration. Then the whole 300-frame tumble of the
+// sweep, every frame timed, at 1920 x 1080 and 3840 x 2160 with 1, 2, 4 and 8 threads: the
+// mean, the 99th percentile and the worst frame, and the speed-up over one thread.
 #include "geometry/builtin.h"
 #include "platform/gdi.h"
 #include "records/camera.h"
 #include "records/display.h"
 #include "records/model.h"
+#include "render/pool.h"
 #include "render/renderer.h"
 #include "saver/motion.h"
 #include "settings/settings.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int W = 1920, H = 1080;
+int W = 1920, H = 1080; // the surface of the frames being measured
 
 void startScene(int points, int elements) {
     resetScene();
@@ -77,6 +85,9 @@ void buildLabels() {
 }
 
 void runFrames(benchmark::State& state) {
+    renderThreads = 1;
+    W = 1920, H = 1080;
+    display.fitWidth = int16_t(W), display.fitHeight = int16_t(H);
     prepareView();
     Surface surface;
     createSurface(surface, W, H);
@@ -109,10 +120,98 @@ void labels5000(benchmark::State& state) {
     runFrames(state);
 }
 
+// Frame times of a whole tumble, as the saver plays it from its first frame: for each frame
+// its best time over the passes (what it costs without another process taking the core),
+// and the worst time any pass saw.
+struct TumbleTimes {
+    double mean = 0, p99 = 0, worst = 0, worstSeen = 0;
+};
+std::map<std::string, TumbleTimes> tumbles;
+
+constexpr int tumbleFrames = 300, tumblePasses = 3;
+
+// The whole tumble cycle of the sweep, frames 1 to 300, at the size and thread count the
+// arguments name; each iteration plays the cycle once from its start.
+void sweepTumble(benchmark::State& state) {
+    W = int(state.range(0)), H = int(state.range(1));
+    renderThreads = int(state.range(2));
+    buildSweep();
+    display.fitWidth = int16_t(W), display.fitHeight = int16_t(H);
+    prepareView();
+    Surface surface;
+    createSurface(surface, W, H);
+    DeviceContext dc;
+    dc.target = &surface;
+    const ViewState start = view;
+    renderScene(dc); // sizes every scratch table and starts the threads
+    std::vector<double> best(tumbleFrames, 1e300);
+    double worstSeen = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        view = start;
+        TumbleState tumble;
+        tumbleBegin(tumble);
+        for (int frame = 0; frame < tumbleFrames; ++frame) {
+            tumbleStep(tumble);
+            const auto t0 = Clock::now();
+            renderScene(dc);
+            benchmark::DoNotOptimize(surface.pixels.data());
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            best[size_t(frame)] = std::min(best[size_t(frame)], ms);
+            worstSeen = std::max(worstSeen, ms);
+        }
+    }
+    TumbleTimes t;
+    for (double ms : best)
+        t.mean += ms / double(best.size());
+    std::sort(best.begin(), best.end());
+    t.p99 = best[size_t(0.99 * double(best.size() - 1))];
+    t.worst = best.back();
+    t.worstSeen = worstSeen;
+    state.counters["mean_ms"] = t.mean;
+    state.counters["p99_ms"] = t.p99;
+    state.counters["worst_ms"] = t.worst;
+    state.counters["worst_seen_ms"] = t.worstSeen;
+    tumbles[std::to_string(W) + "x" + std::to_string(H) + " " + std::to_string(renderThreads)] = t;
+    renderThreads = 0;
+}
+
 BENCHMARK(builtinWireframe)->Unit(benchmark::kMillisecond);
 BENCHMARK(shadedSweep)->Unit(benchmark::kMillisecond);
 BENCHMARK(labels5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(sweepTumble)
+    ->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}})
+    ->ArgsProduct({{3840}, {2160}, {1, 2, 4, 8}})
+    ->ArgNames({"w", "h", "threads"})
+    ->Iterations(tumblePasses)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    if (!tumbles.empty()) {
+        std::printf("\n32767-plane sweep, frames 1..300 of the tumble, each frame's best of %d "
+                    "passes (ms; 'seen' the worst of any pass):\n",
+                    tumblePasses);
+        std::printf("  %-10s %7s %7s %7s %7s %7s %9s\n", "size", "threads", "mean", "p99", "worst",
+                    "seen", "speed-up");
+        for (const char* size : {"1920x1080", "3840x2160"})
+            for (int threads : {1, 2, 4, 8}) {
+                const auto it = tumbles.find(std::string(size) + " " + std::to_string(threads));
+                if (it == tumbles.end()) continue;
+                const auto one = tumbles.find(std::string(size) + " 1");
+                const double speedUp =
+                    one == tumbles.end() ? 0 : one->second.mean / it->second.mean;
+                std::printf("  %-10s %7d %7.2f %7.2f %7.2f %7.2f %8.2fx\n", size, threads,
+                            it->second.mean, it->second.p99, it->second.worst, it->second.worstSeen,
+                            speedUp);
+            }
+        std::printf("targets: worst <= 16.7 ms at 3840x2160 with 8 threads and at 1920x1080 with "
+                    "1 thread; 4 threads at least 3x one at 3840x2160\n");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

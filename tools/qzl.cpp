@@ -20,7 +20,7 @@ const Subcommand subcommands[] = {
      "dump [--size WxH] [--settings FILE] FILE...   scenes as JSON, one line each"},
     {"render", qzlRender,
      "render FILE [-o out.png] [--size WxH] [--frame N | --frames A-B] [--settings FILE] "
-     "[--colours 256]   frames as PNG"},
+     "[--colours 256] [--threads N]   frames as PNG"},
     {"gdi", qzlGdi, "gdi CASE.txt -o out.ppm   run a drawing script through the rasterizer"},
 };
 

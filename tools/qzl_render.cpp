@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/size_text.h"
 #include "records/display.h"
+#include "render/pool.h"
 #include "render/renderer.h"
 #include "saver/motion.h"
 #include "saver/saver_mode.h"
@@ -26,11 +27,12 @@ struct Options {
     bool range = false;
     std::string settingsFile;
     bool palette = false;
+    int threads = 0; // 0: the default count
 };
 
 int usage() {
     std::fprintf(stderr, "usage: qzl render FILE [-o out.png] [--size WxH] [--frame N | --frames "
-                         "A-B] [--settings FILE] [--colours 256]\n");
+                         "A-B] [--settings FILE] [--colours 256] [--threads N]\n");
     return 2;
 }
 
@@ -68,6 +70,11 @@ bool parseArguments(int argc, char** argv, Options& o) {
         } else if (!std::strcmp(arg, "--colours") && hasValue) {
             if (std::strcmp(argv[++i], "256")) return false;
             o.palette = true;
+        } else if (!std::strcmp(arg, "--threads") && hasValue) {
+            char end;
+            if (std::sscanf(argv[++i], "%d%c", &o.threads, &end) != 1 || o.threads < 1 ||
+                o.threads > 64)
+                return false;
         } else if (arg[0] == '-' || !o.file.empty()) {
             return false;
         } else {
@@ -150,6 +157,7 @@ int qzlRender(int argc, char** argv) {
     Options o;
     if (!parseArguments(argc, argv, o)) return usage();
     if (o.palette) platform::setReportedColours(256);
+    renderThreads = o.threads;
     bool missing = false;
     if (!prepare(o, missing)) return 1;
     prepareView();

@@ -11,6 +11,7 @@
 
 #include "platform/colour.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,14 +62,24 @@ struct DeviceContext {
     BkMode bkMode = BkMode::opaque;
     FontHandle font = 0;
     int currentX = 0, currentY = 0;
+    // Rows every drawing call may change: clipTop .. clipBottom - 1 of the target. Shapes stay
+    // the shapes they are unclipped; pixels of other rows are left alone. Threads that draw
+    // one frame in horizontal bands each give their context its own band.
+    int clipTop = 0, clipBottom = INT_MAX;
     // For comparisons that allow for the font renderer: textOut appends each text's box to
     // textBoxes when it is set, and draws no glyphs (only an opaque box) without drawGlyphs.
     std::vector<TextBox>* textBoxes = nullptr;
     bool drawGlyphs = true;
 };
 
-// Fills the whole target with the colour (PatBlt with a temporary solid brush). Ignores the
-// raster operation; changes no state.
+// Limits drawing to rows TOP .. BOTTOM - 1 (the whole target: 0, INT_MAX).
+inline void setClipRows(DeviceContext& dc, int top, int bottom) {
+    dc.clipTop = top;
+    dc.clipBottom = bottom;
+}
+
+// Fills the whole target (its clip rows) with the colour (PatBlt with a temporary solid brush).
+// Ignores the raster operation; changes no state.
 void clearSurface(DeviceContext& dc, Rgb colour);
 
 inline void setRop2(DeviceContext& dc, RasterOp rop) {
@@ -96,7 +107,10 @@ void selectNullBrush(DeviceContext& dc);
 // brush, then the closed outline with the pen by the line rule. Fewer than 2 vertices draw
 // nothing.
 void polygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count);
-void moveTo(DeviceContext& dc, int x, int y);
+inline void moveTo(DeviceContext& dc, int x, int y) {
+    dc.currentX = x;
+    dc.currentY = y;
+}
 // Line from the current position to (x, y), end pixel left out; (x, y) becomes current.
 void lineTo(DeviceContext& dc, int x, int y);
 // Ellipse inside the box (put in order first), covering columns left .. right - 1 and rows
@@ -123,6 +137,11 @@ void textExtent(FontHandle font, const std::string& text, int& width, int& heigh
 // the glyphs are drawn, without anti-aliasing, in the text colour. The raster operation does
 // not apply. An empty text draws nothing. Font 0 is a default sans face, 16 pixels.
 void textOut(DeviceContext& dc, int x, int y, const std::string& text);
+
+// Gives the calling thread's drawing scratch room for shapes of ordinary size (polygons of
+// up to 256 vertices, ellipses up to 4096 rows), so that the first shapes a new drawing thread
+// draws allocate nothing. Threads that draw bands of a frame call it when they start.
+void prepareDrawingThread();
 
 // Block copy (SRCCOPY) of a W x H rectangle from (sx, sy) of SRC to (dx, dy) of DST, clipped
 // to both surfaces; DST and SRC may be the same surface, overlapping.

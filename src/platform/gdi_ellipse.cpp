@@ -119,8 +119,8 @@ struct InsetWalk {
 
 // The insets of the rows being drawn, by their offset from the middle row: insets[k] is the
 // inset of row h div 2 + insetFirst + k. Reused by every call; as long as the rows drawn.
-std::vector<long long> insets;
-long long insetFirst = 0;
+thread_local std::vector<long long> insets; // one per thread drawing a band
+thread_local long long insetFirst = 0;
 
 // The inset procedure as it stands, from the middle row to row h div 2 + LAST, in 64 bits
 // (enough for sides up to 2^16); fills the insets from row h div 2 + insetFirst on.
@@ -208,12 +208,18 @@ void thinEllipse(DeviceContext& dc, long long left, long long top, long long w, 
         brushPaint(dc, paint);
         pw = w - 1, ph = h - 1;
     }
-    const long long y0 = std::max(top, 0LL), y1 = std::min(top + ph, (long long)surface.height);
+    const Rows rows = clipRows(dc);
+    const long long y0 = std::max(top, (long long)rows.top),
+                    y1 = std::min(top + ph, (long long)rows.bottom);
     for (long long y = y0; y < y1; ++y)
         paintClippedSpan(surface, paint, y, left, left + pw);
 }
 
 } // namespace
+
+void prepareEllipseScratch() {
+    insets.reserve(4096 + 2);
+}
 
 } // namespace gdi
 
@@ -227,7 +233,8 @@ void ellipse(DeviceContext& dc, int left, int top, int right, int bottom) {
     const bool pen = dc.penStyle != PenStyle::null, brush = dc.brushKind != BrushKind::null;
     if (!pen && !brush) return;
     Surface& surface = *dc.target;
-    const long long i0 = std::max(0LL, -t), i1 = std::min(h, surface.height - t);
+    const gdi::Rows rows = gdi::clipRows(dc);
+    const long long i0 = std::max(0LL, rows.top - t), i1 = std::min(h, rows.bottom - t);
     if (i0 >= i1 || r <= 0 || l >= surface.width) return;
     // The outline reads the rows above and below each row drawn.
     gdi::computeInsets(w, h, std::max(i0 - 1, 0LL), std::min(i1 + 1, h));

@@ -40,64 +40,80 @@ template <class Pred> long long firstWhere(long long lo, long long hi, Pred pred
 
 // Steps of a line along its major axis A (a0 + k * sa, k = kLo .. kHi), with the minor axis B
 // at b0 + minorOffset(k, d, q). STRIDE_A and STRIDE_B are the pixel-index strides of one unit
-// of A and B. Incremental form of minorOffset: floor part F and remainder R of
-// (2 k d - q) / 2q.
+// of A and B. After at most one division at the start this is the plain Bresenham loop: with
+// x = 2 k d - q and the minor offset m = ceil(x / 2q), the error e = 2q m - x stays in
+// 0 .. 2q - 1; a step adds 2d to x, so e falls by 2d, and where it falls below 0 the minor
+// offset moves on by one. A falling line (d < 0) runs the same loop on 2q - 1 - e with 2|d|
+// and the minor stride reversed.
 template <RasterOp rop>
 void runSteps(uint32_t* pixels, long long start, long long strideA, long long strideB,
               long long kLo, long long kHi, long long d, long long q, uint32_t colour) {
     const long long den = 2 * q;
     long long f, r;
-    floorDivide(Wide(2) * kLo * d - q, den, f, r);
-    const long long stepF = floorDiv(2 * d, den), stepR = 2 * d - stepF * den;
-    long long index = start + kLo * strideA;
-    long long minor = f + (r != 0);
+    if (kLo == 0) {
+        // A line that starts on the surface: -q / 2q is -1 remainder q, no division.
+        f = -1, r = q;
+    } else if (q < (1LL << 30)) {
+        // 2 k d stays far inside 64 bits: no wide division.
+        const long long num = 2 * kLo * d - q;
+        f = num / den, r = num % den;
+        if (r < 0) --f, r += den;
+    } else {
+        floorDivide(Wide(2) * kLo * d - q, den, f, r);
+    }
+    const long long minor = f + (r != 0);
+    long long e = r != 0 ? den - r : 0;
+    long long rise = 2 * d, stepB = strideB;
+    if (d < 0) e = den - 1 - e, rise = -rise, stepB = -strideB;
+    uint32_t* p = pixels + start + kLo * strideA + minor * strideB;
     for (long long k = kLo; k <= kHi; ++k) {
-        paintPixel(pixels[index + minor * strideB], rop, colour);
-        index += strideA;
-        f += stepF;
-        r += stepR;
-        if (r >= den) ++f, r -= den;
-        minor = f + (r != 0);
+        paintPixel(*p, rop, colour);
+        e -= rise;
+        if (e < 0) e += den, p += stepB;
+        p += strideA;
     }
 }
 
 } // namespace
 
-void drawLine(Surface& surface, const Paint& paint, long long x0, long long y0, long long x1,
-              long long y1) {
+void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
+              long long y0, long long x1, long long y1) {
     const long long dx = x1 - x0, dy = y1 - y0;
-    if ((dx == 0 && dy == 0) || surface.width == 0 || surface.height == 0) return;
+    if ((dx == 0 && dy == 0) || surface.width == 0 || rows.top >= rows.bottom) return;
     const bool xMajor = std::llabs(dx) > std::llabs(dy);
-    // Major axis A, minor axis B; limits are the surface extents along each.
+    // Major axis A, minor axis B, each with the range of its coordinate that may be painted.
     const long long a0 = xMajor ? x0 : y0, b0 = xMajor ? y0 : x0;
     const long long da = xMajor ? dx : dy, db = xMajor ? dy : dx;
-    const long long limA = xMajor ? surface.width : surface.height;
-    const long long limB = xMajor ? surface.height : surface.width;
+    const long long xHi = surface.width - 1, yLo = rows.top, yHi = rows.bottom - 1;
+    const long long aLo = xMajor ? 0 : yLo, aHi = xMajor ? xHi : yHi;
+    const long long bLo = xMajor ? yLo : 0, bHi = xMajor ? yHi : xHi;
     const long long q = std::llabs(da), sa = da > 0 ? 1 : -1;
 
-    // Steps whose major coordinate is on the surface.
-    long long kLo = sa > 0 ? -a0 : a0 - (limA - 1);
-    long long kHi = sa > 0 ? limA - 1 - a0 : a0;
+    // Steps whose major coordinate is in range.
+    long long kLo = sa > 0 ? aLo - a0 : a0 - aHi;
+    long long kHi = sa > 0 ? aHi - a0 : a0 - aLo;
     kLo = std::max(kLo, 0LL);
     kHi = std::min(kHi, q - 1);
     if (kLo > kHi) return;
-    // Steps whose minor coordinate is on the surface; the minor coordinate is monotonic in k.
-    auto minorAt = [&](long long k) { return b0 + minorOffset(k, db, q); };
-    if (db >= 0) {
-        kLo = firstWhere(kLo, kHi, [&](long long k) { return minorAt(k) >= 0; });
-        kHi = firstWhere(kLo, kHi, [&](long long k) { return minorAt(k) > limB - 1; }) - 1;
-    } else {
-        kLo = firstWhere(kLo, kHi, [&](long long k) { return minorAt(k) <= limB - 1; });
-        kHi = firstWhere(kLo, kHi, [&](long long k) { return minorAt(k) < 0; }) - 1;
+    // Steps whose minor coordinate is in range; the minor coordinate is monotonic in k and
+    // stays between b0 and b0 + db, so a line inside the range needs no search.
+    if (std::min(b0, b0 + db) < bLo || std::max(b0, b0 + db) > bHi) {
+        auto minorAt = [&](long long k) { return b0 + minorOffset(k, db, q); };
+        if (db >= 0) {
+            kLo = firstWhere(kLo, kHi, [&](long long k) { return minorAt(k) >= bLo; });
+            kHi = firstWhere(kLo, kHi, [&](long long k) { return minorAt(k) > bHi; }) - 1;
+        } else {
+            kLo = firstWhere(kLo, kHi, [&](long long k) { return minorAt(k) <= bHi; });
+            kHi = firstWhere(kLo, kHi, [&](long long k) { return minorAt(k) < bLo; }) - 1;
+        }
+        if (kLo > kHi) return;
     }
-    if (kLo > kHi) return;
 
     const long long w = surface.width;
     const long long strideA = xMajor ? sa : sa * w, strideB = xMajor ? w : 1;
     const long long start = xMajor ? b0 * w + a0 : a0 * w + b0;
-    const uint32_t colour = paint.rows[0][0];
     uint32_t* pixels = surface.pixels.data();
-    switch (paint.rop) {
+    switch (rop) {
     case RasterOp::copy:
         runSteps<RasterOp::copy>(pixels, start, strideA, strideB, kLo, kHi, db, q, colour);
         break;
@@ -113,11 +129,9 @@ void drawLine(Surface& surface, const Paint& paint, long long x0, long long y0, 
 } // namespace gdi
 
 void lineTo(DeviceContext& dc, int x, int y) {
-    if (dc.target && dc.penStyle != PenStyle::null) {
-        gdi::Paint paint;
-        gdi::penPaint(dc, paint);
-        gdi::drawLine(*dc.target, paint, dc.currentX, dc.currentY, x, y);
-    }
+    if (dc.target && dc.penStyle != PenStyle::null)
+        gdi::drawLine(*dc.target, gdi::clipRows(dc), dc.rop, packRgb(dc.penColour), dc.currentX,
+                      dc.currentY, x, y);
     dc.currentX = x;
     dc.currentY = y;
 }

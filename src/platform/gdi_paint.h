@@ -58,14 +58,18 @@ inline size_t closingBlock(size_t n, size_t k) {
     return size_t(std::max<ptrdiff_t>(0, ptrdiff_t(n) - 16 + ptrdiff_t(4 * k)));
 }
 
+// Runs from this length on are stored by the C library.
+inline constexpr size_t wideFillFrom = 32;
+
 // Stores COLOUR in N consecutive pixels at memset speed. Inline, so that span loops keep
 // their state in registers.
 inline void fillPixels(uint32_t* dst, size_t n, uint32_t colour) {
-    // Whole-surface runs go to the C library's wide-character fill, which picks the widest
-    // stores the processor has at run time (the binary itself is built for plain x86-64);
-    // for the lengths of polygon spans its call costs more than it gains.
+    // Long runs go to the C library's wide-character fill, which picks the widest stores the
+    // processor has at run time (the binary itself is built for plain x86-64). Measured
+    // (bench_gdi_fill, spans): from about 32 pixels on its call costs less than it gains; the
+    // short spans of small shapes stay with the inline stores.
     if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
-        if (n >= 65536) {
+        if (n >= wideFillFrom) {
             std::wmemset(reinterpret_cast<wchar_t*>(dst), wchar_t(colour), n);
             return;
         }
@@ -84,12 +88,21 @@ inline void fillPixels(uint32_t* dst, size_t n, uint32_t colour) {
         store(dst + closingBlock(n, k), c);
 }
 
+// The rows a drawing call of DC may change: its clip rows within its target (none when
+// top >= bottom).
+struct Rows {
+    int top, bottom;
+};
+inline Rows clipRows(const DeviceContext& dc) {
+    return Rows{std::max(dc.clipTop, 0), std::min(dc.clipBottom, dc.target->height)};
+}
+
 // Fills the box from (x0, y0) up to but not including (x1, y1) with COLOUR, clipped to the
-// surface first.
-inline void fillBox(Surface& surface, long long x0, long long y0, long long x1, long long y1,
-                    uint32_t colour) {
-    x0 = std::max(x0, 0LL), y0 = std::max(y0, 0LL);
-    x1 = std::min(x1, (long long)surface.width), y1 = std::min(y1, (long long)surface.height);
+// surface and to ROWS first.
+inline void fillBox(Surface& surface, Rows rows, long long x0, long long y0, long long x1,
+                    long long y1, uint32_t colour) {
+    x0 = std::max(x0, 0LL), y0 = std::max(y0, (long long)rows.top);
+    x1 = std::min(x1, (long long)surface.width), y1 = std::min(y1, (long long)rows.bottom);
     for (long long y = y0; x0 < x1 && y < y1; ++y)
         fillPixels(&surface.pixels[size_t(y) * surface.width + size_t(x0)], size_t(x1 - x0),
                    colour);
@@ -127,10 +140,19 @@ inline void paintPixel(uint32_t& pixel, RasterOp rop, uint32_t colour) {
     }
 }
 
-// A width-1 line from (x0, y0) to (x1, y1) without its end pixel, clipped to the surface,
-// in the solid colour of PAINT (row 0). Exact for any 32-bit coordinates.
-void drawLine(Surface& surface, const Paint& paint, long long x0, long long y0, long long x1,
-              long long y1);
+// A width-1 line from (x0, y0) to (x1, y1) without its end pixel, clipped to the surface and
+// to ROWS, in COLOUR with the raster operation ROP. Exact for any 32-bit coordinates.
+void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
+              long long y0, long long x1, long long y1);
+// The same in the solid colour of PAINT (row 0).
+inline void drawLine(Surface& surface, Rows rows, const Paint& paint, long long x0, long long y0,
+                     long long x1, long long y1) {
+    drawLine(surface, rows, paint.rop, paint.rows[0][0], x0, y0, x1, y1);
+}
+
+// Room in the calling thread's polygon and ellipse scratch (prepareDrawingThread).
+void preparePolygonScratch();
+void prepareEllipseScratch();
 
 // Rounding divisions for a positive divisor.
 inline long long floorDiv(long long a, long long b) {

@@ -3,6 +3,7 @@
 #include "platform/gdi_paint.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace gdi {
@@ -11,59 +12,75 @@ namespace {
 
 // A non-horizontal edge from its upper end to its lower end, active on rows yt .. yb - 1.
 // On the current row it crosses at x = fx + rx / dy exactly (0 <= rx < dy); each row down
-// adds stepX + stepR / dy. With 16-bit vertices every field fits 32 bits; only starting an
-// edge needs 64.
+// adds stepX + stepR / dy. With 16-bit vertices dy and stepR stay below 65536, so every
+// field fits 32 bits and starting an edge below its top needs only an unsigned 32-bit
+// division.
 struct Edge {
     int yt, yb, xt;
     int fx, rx, dy, stepX, stepR;
 };
 
 // Scratch tables reused by every call, so a polygon allocates only when it has more edges
-// than any before it.
-std::vector<Edge> edges;
-std::vector<Edge> active;
-std::vector<int> crossings;
+// than any before it. One set per thread: bands of a frame are filled at the same time.
+// Sized for the longest vertex list yet, and used through plain pointers and counts.
+struct Scratch {
+    std::vector<Edge> edges;
+    std::vector<int> active; // indices into edges, in the order they started
+    std::vector<int> crossings;
+    void reserve(size_t n) {
+        if (edges.size() >= n) return;
+        edges.resize(n), active.resize(n), crossings.resize(n);
+    }
+};
 
-// Puts edge E on row Y (yt <= y < yb), computing its crossing exactly.
-void startEdge(Edge& e, int y) {
-    const long long dx = (long long)e.stepX * e.dy + e.stepR;
-    const long long num = (long long)(y - e.yt) * dx;
-    const long long whole = floorDiv(num, e.dy);
-    e.fx = int(e.xt + whole);
-    e.rx = int(num - whole * e.dy);
+thread_local Scratch scratch;
+
+// Puts edge E on row Y (yt <= y < yb): its crossing there, exactly. t * stepR < dy * dy
+// fits 32 bits unsigned.
+inline void startEdge(Edge& e, int y) {
+    const uint32_t t = uint32_t(y - e.yt);
+    const uint32_t num = t * uint32_t(e.stepR);
+    const uint32_t whole = num / uint32_t(e.dy);
+    e.fx = int(e.xt + (long long)t * e.stepX + whole);
+    e.rx = int(num - whole * uint32_t(e.dy));
 }
 
-// Collects the edges of the closed vertex list, sorted by upper row. Returns the rows
-// spanned (yMin .. yMax - 1).
-void collectEdges(const int16_t* xs, const int16_t* ys, int count, int& yMin, int& yMax) {
-    edges.clear();
-    // Room for every edge the vertex list can have, whatever the view: the scratch then
-    // grows only with the longest vertex list, never again on a later frame.
-    if (edges.capacity() < size_t(count)) {
-        edges.reserve(size_t(count));
-        active.reserve(size_t(count));
-        crossings.reserve(size_t(count));
-    }
+// Floor division for a positive divisor, in 32 bits.
+inline int floorDiv32(int a, int b) {
+    const int q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// Collects the edges of the closed vertex list into EDGES (room for COUNT), sorted by upper
+// row; returns their number and the rows spanned (yMin .. yMax - 1).
+int collectEdges(Edge* edges, const int16_t* xs, const int16_t* ys, int count, int& yMin,
+                 int& yMax) {
+    int n = 0;
     yMin = 1 << 20, yMax = -(1 << 20);
+    int xa = xs[count - 1], ya = ys[count - 1];
     for (int i = 0; i < count; ++i) {
-        const int j = i == 0 ? count - 1 : i - 1;
-        int xa = xs[j], ya = ys[j], xb = xs[i], yb = ys[i];
-        if (ya == yb) continue;
-        if (ya > yb) std::swap(xa, xb), std::swap(ya, yb);
-        const int dy = yb - ya, dx = xb - xa;
-        const int stepX = int(floorDiv(dx, dy));
-        edges.push_back(Edge{ya, yb, xa, xa, 0, dy, stepX, dx - stepX * dy});
-        yMin = std::min(yMin, ya);
-        yMax = std::max(yMax, yb);
+        const int xb = xs[i], yb = ys[i];
+        if (ya != yb) {
+            const bool down = ya < yb;
+            const int x0 = down ? xa : xb, y0 = down ? ya : yb, x1 = down ? xb : xa,
+                      y1 = down ? yb : ya;
+            const int dy = y1 - y0, dx = x1 - x0;
+            const int stepX = floorDiv32(dx, dy);
+            edges[n++] = Edge{y0, y1, x0, x0, 0, dy, stepX, dx - stepX * dy};
+            yMin = std::min(yMin, y0);
+            yMax = std::max(yMax, y1);
+        }
+        xa = xb, ya = yb;
     }
     // Insertion sort: most polygons have three or four edges.
-    for (size_t i = 1; i < edges.size(); ++i) {
+    for (int i = 1; i < n; ++i) {
         const Edge e = edges[i];
-        size_t j = i;
+        int j = i;
         for (; j > 0 && edges[j - 1].yt > e.yt; --j)
             edges[j] = edges[j - 1];
         edges[j] = e;
     }
+    return n;
 }
 
 // Moves an edge down one row. Branch-free: whether the remainder carries is as good as
@@ -80,12 +97,14 @@ inline int firstColumn(const Edge& e) {
     return e.fx + (e.rx != 0);
 }
 
-// Rows y0 .. y1 - 1 between the two active edges; STORE(row, x0, n, y) paints a span. Local
-// copies keep the edges in registers across the stores.
-template <class Store> void fillBetweenTwo(int w, uint32_t* row, int y0, int y1, Store store) {
-    Edge a = active[0], b = active[1];
+// Rows y0 .. y1 - 1 between two active edges; STORE(row, x0, n, y) paints a span. Only the
+// fields a row step reads are taken into locals, and only the crossings are written back.
+template <class Store>
+void fillBetweenTwo(Edge& ea, Edge& eb, int w, uint32_t* row, int y0, int y1, Store store) {
+    int fa = ea.fx, ra = ea.rx, fb = eb.fx, rb = eb.rx;
+    const int da = ea.dy, sa = ea.stepX, qa = ea.stepR, db = eb.dy, sb = eb.stepX, qb = eb.stepR;
     for (int y = y0; y < y1; ++y, row += w) {
-        const int ca = firstColumn(a), cb = firstColumn(b);
+        const int ca = fa + (ra != 0), cb = fb + (rb != 0);
         const int x0 = std::max(std::min(ca, cb), 0), x1 = std::min(std::max(ca, cb), w);
         if (x0 < x1) {
             // Rows lie a stride apart, far beyond what the caches keep of a large surface:
@@ -93,89 +112,114 @@ template <class Store> void fillBetweenTwo(int w, uint32_t* row, int y0, int y1,
             if (y + 2 < y1) __builtin_prefetch(row + 2 * w + x0, 1);
             store(row, x0, x1 - x0, y);
         }
-        stepEdge(a), stepEdge(b);
+        // stepEdge, for both: branch-free, the carries are as good as random.
+        ra += qa, rb += qb;
+        const int carryA = ra >= da, carryB = rb >= db;
+        fa += sa + carryA, fb += sb + carryB;
+        ra -= carryA * da, rb -= carryB * db;
     }
-    active[0] = a, active[1] = b;
+    ea.fx = fa, ea.rx = ra, eb.fx = fb, eb.rx = rb;
 }
 
-// Rows y0 .. y1 - 1 with the same active edges. Pixel x of a row is inside when an odd number
-// of edges cross at or left of x, that is at a crossing whose ceiling is <= x: spans run from
-// each odd-numbered sorted ceiling to the next. Two edges, the common case, need no sort.
-void fillRows(Surface& surface, const Paint& paint, int y0, int y1) {
+// Rows y0 .. y1 - 1 with the same active edges (ACTIVE, N of them, indices into EDGES).
+// Pixel x of a row is inside when an odd number of edges cross at or left of x, that is at a
+// crossing whose ceiling is <= x: spans run from each odd-numbered sorted ceiling to the next.
+// Two edges, the common case, need no sort.
+void fillRows(Surface& surface, const Paint& paint, Edge* edges, const int* active, int n,
+              int* crossings, int y0, int y1) {
     const int w = surface.width;
-    if (active.size() == 2) {
+    if (n == 2) {
+        Edge &a = edges[active[0]], &b = edges[active[1]];
         uint32_t* row = surface.pixels.data() + size_t(y0) * size_t(w);
         if (paint.rop == RasterOp::copy && !paint.patterned) {
             const uint32_t colour = paint.rows[0][0];
-            fillBetweenTwo(w, row, y0, y1, [colour](uint32_t* r, int x, int n, int) {
+            fillBetweenTwo(a, b, w, row, y0, y1, [colour](uint32_t* r, int x, int n, int) {
                 fillPixels(r + x, size_t(n), colour);
             });
         } else {
             const SpanRoutine routine = spanRoutineFor(paint);
-            fillBetweenTwo(w, row, y0, y1, [&](uint32_t* r, int x, int n, int y) {
+            fillBetweenTwo(a, b, w, row, y0, y1, [&](uint32_t* r, int x, int n, int y) {
                 routine(r + x, n, spanSource(paint, y, x));
             });
         }
         return;
     }
-    crossings.resize(active.size());
     for (int y = y0; y < y1; ++y) {
-        for (size_t i = 0; i < active.size(); ++i) {
+        for (int i = 0; i < n; ++i) {
             // Insertion sort as the crossings come: their order changes little between rows.
-            const int c = firstColumn(active[i]);
-            size_t j = i;
+            Edge& e = edges[active[i]];
+            const int c = firstColumn(e);
+            int j = i;
             for (; j > 0 && crossings[j - 1] > c; --j)
                 crossings[j] = crossings[j - 1];
             crossings[j] = c;
-            stepEdge(active[i]);
+            stepEdge(e);
         }
-        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+        for (int i = 0; i + 1 < n; i += 2) {
             const int x0 = std::max(crossings[i], 0), x1 = std::min(crossings[i + 1], w);
             if (x0 < x1) paintSpan(surface, paint, y, x0, x1);
         }
     }
 }
 
-// Runs the rows of the polygon on the surface in stretches between the rows where an edge
-// starts or ends.
-void fillInterior(Surface& surface, const Paint& paint, const int16_t* xs, const int16_t* ys,
-                  int count) {
+// Runs rows TOP .. BOTTOM - 1 of the polygon in stretches between the rows where an edge
+// starts or ends. Edges stay where collectEdges put them; the active set holds their indices.
+void fillInterior(Surface& surface, Rows rows, const Paint& paint, const int16_t* xs,
+                  const int16_t* ys, int count) {
+    Scratch& s = scratch;
+    s.reserve(size_t(count));
+    Edge* edges = s.edges.data();
+    int* active = s.active.data();
     int yMin, yMax;
-    collectEdges(xs, ys, count, yMin, yMax);
-    const int top = std::max(yMin, 0), bottom = std::min(yMax, surface.height);
-    active.clear();
-    size_t next = 0;
+    const int edgeCount = collectEdges(edges, xs, ys, count, yMin, yMax);
+    const int top = std::max(yMin, rows.top), bottom = std::min(yMax, rows.bottom);
+    int n = 0, next = 0;
     for (int y = top; y < bottom;) {
-        for (; next < edges.size() && edges[next].yt <= y; ++next) {
-            if (edges[next].yb <= y) continue;
-            active.push_back(edges[next]);
-            startEdge(active.back(), y);
+        for (; next < edgeCount && edges[next].yt <= y; ++next) {
+            Edge& e = edges[next];
+            if (e.yb <= y) continue;
+            if (e.yt < y) startEdge(e, y); // at its top row the edge starts at xt, rx 0
+            active[n++] = next;
         }
-        std::erase_if(active, [y](const Edge& e) { return e.yb <= y; });
-        int until = next < edges.size() ? std::min(bottom, edges[next].yt) : bottom;
-        for (const Edge& e : active)
-            until = std::min(until, e.yb);
-        fillRows(surface, paint, y, until);
+        int kept = 0;
+        for (int i = 0; i < n; ++i)
+            if (edges[active[i]].yb > y) active[kept++] = active[i];
+        n = kept;
+        int until = next < edgeCount ? std::min(bottom, edges[next].yt) : bottom;
+        for (int i = 0; i < n; ++i)
+            until = std::min(until, edges[active[i]].yb);
+        fillRows(surface, paint, edges, active, n, s.crossings.data(), y, until);
         y = until;
     }
 }
 
 } // namespace
 
+void preparePolygonScratch() {
+    scratch.reserve(256);
+}
+
 } // namespace gdi
+
+void prepareDrawingThread() {
+    gdi::preparePolygonScratch();
+    gdi::prepareEllipseScratch();
+}
 
 void polygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count) {
     if (!dc.target || count < 2) return;
+    const gdi::Rows rows = gdi::clipRows(dc);
+    if (rows.top >= rows.bottom) return;
     gdi::Paint paint;
     if (dc.brushKind != BrushKind::null) {
         gdi::brushPaint(dc, paint);
-        gdi::fillInterior(*dc.target, paint, xs, ys, count);
+        gdi::fillInterior(*dc.target, rows, paint, xs, ys, count);
     }
     if (dc.penStyle != PenStyle::null) {
         gdi::penPaint(dc, paint);
         for (int i = 0; i < count; ++i) {
             const int j = i + 1 == count ? 0 : i + 1;
-            gdi::drawLine(*dc.target, paint, xs[i], ys[i], xs[j], ys[j]);
+            gdi::drawLine(*dc.target, rows, paint, xs[i], ys[i], xs[j], ys[j]);
         }
     }
 }

@@ -87,7 +87,7 @@ void runText(DeviceContext& dc, const Line& line, const ScriptOptions& options,
     if (options.drawGlyphs) {
         textOut(dc, x, y, text);
     } else if (!text.empty() && dc.bkMode == BkMode::opaque) {
-        gdi::fillBox(*dc.target, x, y, (long long)x + width, (long long)y + cell,
+        gdi::fillBox(*dc.target, gdi::clipRows(dc), x, y, (long long)x + width, (long long)y + cell,
                      packRgb(dc.bkColour));
     }
     selectSystemFont(dc);

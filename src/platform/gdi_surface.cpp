@@ -14,7 +14,11 @@ void createSurface(Surface& surface, int width, int height) {
 
 void clearSurface(DeviceContext& dc, Rgb colour) {
     if (!dc.target) return;
-    gdi::fillPixels(dc.target->pixels.data(), dc.target->pixels.size(), packRgb(colour));
+    const gdi::Rows rows = gdi::clipRows(dc);
+    if (rows.top >= rows.bottom) return;
+    const size_t w = size_t(dc.target->width);
+    gdi::fillPixels(dc.target->pixels.data() + size_t(rows.top) * w,
+                    size_t(rows.bottom - rows.top) * w, packRgb(colour));
 }
 
 void selectPen(DeviceContext& dc, PenStyle style, int width, Rgb colour) {
@@ -35,11 +39,6 @@ void selectPatternBrush(DeviceContext& dc, const uint8_t rows[8]) {
 
 void selectNullBrush(DeviceContext& dc) {
     dc.brushKind = BrushKind::null;
-}
-
-void moveTo(DeviceContext& dc, int x, int y) {
-    dc.currentX = x;
-    dc.currentY = y;
 }
 
 void blockCopy(Surface& dst, int dx, int dy, int width, int height, const Surface& src, int sx,

@@ -26,11 +26,12 @@ namespace {
 
 // Ink pixels of a glyph whose bitmap's top-left pixel is at (x, y), in rows cellTop ..
 // cellBottom - 1 only: ink above or below the cell (an accent over a capital at a small
-// size) is not drawn. Clipped to the cell and the surface before any pixel is addressed.
-void drawGlyph(Surface& surface, const gdi::Glyph& g, long long x, long long y, long long cellTop,
-               long long cellBottom, uint32_t colour) {
-    const long long top = std::max({y, cellTop, 0LL});
-    const long long bottom = std::min({y + g.rows, cellBottom, (long long)surface.height});
+// size) is not drawn. Clipped to the cell, the drawing rows and the surface before any pixel
+// is addressed.
+void drawGlyph(Surface& surface, gdi::Rows rows, const gdi::Glyph& g, long long x, long long y,
+               long long cellTop, long long cellBottom, uint32_t colour) {
+    const long long top = std::max({y, cellTop, (long long)rows.top});
+    const long long bottom = std::min({y + g.rows, cellBottom, (long long)rows.bottom});
     const long long left = std::max(x, 0LL),
                     right = std::min(x + g.width, (long long)surface.width);
     if (left >= right) return;
@@ -48,13 +49,14 @@ void textOut(DeviceContext& dc, int x, int y, const std::string& text) {
     gdi::Font* font = gdi::fontOf(dc.font);
     if (!dc.target || !font || text.empty()) return;
     Surface& surface = *dc.target;
+    const gdi::Rows rows = gdi::clipRows(dc);
     if (dc.bkMode == BkMode::opaque || dc.textBoxes) {
         long long width = 0;
         for (unsigned char c : text)
             width += gdi::glyphOf(*font, c).boxAdvance;
         const long long bottom = (long long)y + font->ascent + font->descent;
         if (dc.bkMode == BkMode::opaque)
-            gdi::fillBox(surface, x, y, x + width, bottom, packRgb(dc.bkColour));
+            gdi::fillBox(surface, rows, x, y, x + width, bottom, packRgb(dc.bkColour));
         if (dc.textBoxes)
             dc.textBoxes->push_back(TextBox{x, y, int(std::min<long long>(x + width, INT_MAX)),
                                             int(std::min<long long>(bottom, INT_MAX)),
@@ -67,7 +69,7 @@ void textOut(DeviceContext& dc, int x, int y, const std::string& text) {
     const long long cellBottom = baseline + font->descent;
     for (unsigned char c : text) {
         const gdi::Glyph& g = gdi::glyphOf(*font, c);
-        drawGlyph(surface, g, penX + g.left, baseline - g.top, y, cellBottom, colour);
+        drawGlyph(surface, rows, g, penX + g.left, baseline - g.top, y, cellBottom, colour);
         penX += g.advance;
     }
 }

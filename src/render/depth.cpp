@@ -55,7 +55,8 @@ constexpr int blockShift = 3;  // eight rows per tree leaf
 constexpr int smallRange = 64; // ranges of at most this many rows never use the tree
 
 // Owned by sortRange; valid during one call. Grows, never shrinks, so that sorting a table
-// no larger than before allocates nothing.
+// no larger than before allocates nothing. One per thread: parts of one table are sorted on
+// several threads at once.
 struct SortScratch {
     int32_t* rows = nullptr; // the table: key of row k at rows[2k], element at rows[2k + 1]
     int first = 0, last = 0; // rows the tree covers
@@ -70,7 +71,7 @@ struct SortScratch {
     std::vector<int> stack; // pending right parts, l and r
 };
 
-SortScratch sorter;
+thread_local SortScratch sorter;
 
 inline int32_t key(int row) {
     return sorter.rows[2 * row];
@@ -428,10 +429,36 @@ void prepareSorter(int l, int r) {
 } // namespace
 
 void buildSortKeys() {
-    const int count = std::min<int>(scene.elementCount, int(scene.depthOrder.size() / 2) - 1);
-    for (int e = 1; e <= count; ++e) {
+    buildSortKeyRange(1, scene.elementCount);
+}
+
+void buildSortKeyRange(int first, int last) {
+    last = std::min(last, std::min<int>(scene.elementCount, int(scene.depthOrder.size() / 2) - 1));
+    for (int e = std::max(first, 1); e <= last; ++e) {
         scene.depthOrder[2 * e] = elementKey(e);
         scene.depthOrder[2 * e + 1] = e;
+    }
+}
+
+void splitSortRange(int l, int r, int partRows, int maxPartitions, std::vector<int>& parts) {
+    r = std::min(r, int(scene.depthOrder.size() / 2) - 1);
+    if (l < 1 || l >= r) return;
+    prepareSorter(l, r);
+    std::vector<int>& pending = sorter.stack;
+    int top = 0, partitions = 0;
+    pending[top++] = l, pending[top++] = r;
+    while (top > 0) {
+        const int b = pending[--top], a = pending[--top];
+        if (b - a + 1 <= std::max(partRows, smallRange) || partitions >= maxPartitions) {
+            parts.push_back(a), parts.push_back(b);
+            continue;
+        }
+        const int k = partitionChained(a, b);
+        ++partitions;
+        // Right part first onto the list, so that the left one is split first, as the sort
+        // would go on; the order of the parts does not change what each becomes.
+        if (k + 1 < b) pending[top++] = k + 1, pending[top++] = b;
+        if (k - 1 > a) pending[top++] = a, pending[top++] = k - 1;
     }
 }
 

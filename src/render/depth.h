@@ -2,12 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Fills rows 1..elementCount of scene.depthOrder with (key, e): the key is trunc(average
 // depth of e's point list * 100), every entry of the list counted, clamped to the signed
 // 32-bit range; an element without points and a key that is not a number get 0.
 // Reads pointDepth, so every point must have been projected this frame.
 void buildSortKeys();
+
+// The rows first..last of buildSortKeys (clipped to 1..elementCount), for threads that share
+// the work by ranges.
+void buildSortKeyRange(int first, int last);
 
 // Sorts rows l..r of scene.depthOrder by key, ascending, moving both columns together, into
 // exactly the order the pivot-at-a-scan-end quicksort gives (p = l, i = l, j = r; while
@@ -18,3 +23,10 @@ void buildSortKeys();
 // tree of the keys across long stretches without exchanges, so that ordered inputs cost
 // O(n log n) steps, not O(n^2). Allocates only when a larger table than any before is sorted.
 void sortRange(int l, int r);
+
+// The first steps of sortRange(l, r), for threads that sort the parts at once: partitions
+// rows l..r as sortRange does until each part left holds at most PART_ROWS rows (or after
+// MAX_PARTITIONS partitions), and appends the parts still to be sorted to PARTS as pairs of
+// first and last row. Sorting every part with sortRange, in any order and on any thread,
+// then gives exactly the order of sortRange(l, r).
+void splitSortRange(int l, int r, int partRows, int maxPartitions, std::vector<int>& parts);

@@ -5,8 +5,11 @@
 #include "records/display.h"
 #include "records/model.h"
 #include "records/settings.h"
+#include "render/bands.h"
 #include "render/depth.h"
+#include "render/frame.h"
 #include "render/labels.h"
+#include "render/pool.h"
 #include "render/shading.h"
 
 #include <algorithm>
@@ -53,7 +56,12 @@ inline int markY(int p) {
     return int16_t(marks.xy[p] >> 16);
 }
 
-void setUpFrame(DeviceContext& dc) {
+// The surface size the marks are taken for (sizeMarks).
+int markW = 0, markH = 0;
+
+} // namespace
+
+void setUpFrame(DeviceContext& dc, bool clear) {
     setFrameConstants(dc.target->width, dc.target->height);
     setTrigFromRadians();
     takeDisplayColours();
@@ -61,8 +69,10 @@ void setUpFrame(DeviceContext& dc) {
     const DrawingMode& mode = drawingModes[kind][display.darkBackground ? 1 : 0];
     setRop2(dc, mode.rop);
     setBkMode(dc, mode.bkMode);
-    clearSurface(dc, display.darkBackground ? black : white);
+    if (clear) clearSurface(dc, display.darkBackground ? black : white);
 }
+
+namespace {
 
 // Counts as far as the tables reach (they always do for a scene built by the loader).
 inline int points() {
@@ -75,19 +85,58 @@ inline int slots(int e) {
     return usedSlots(e);
 }
 
-void drawDisc(DeviceContext& dc, int i) {
+} // namespace
+
+bool discBox(int i, int width, int height, int16_t box[4]) {
     const double depth = scene.pointDepth[i];
     const int x = scene.pointScreenX[i], y = scene.pointScreenY[i];
-    const int width = dc.target->width, height = dc.target->height;
     if (!(scene.pointRadius[i] > 0 && depth > view.nearDepth && 0 <= x && x <= width && 0 <= y &&
           y <= height))
-        return;
+        return false;
     const double radius = view.zoom / depth * scene.pointRadius[i] + 1;
-    if (!(radius >= 1)) return; // a radius of 0 or less (or not a number) draws nothing
+    if (!(radius >= 1)) return false; // a radius of 0 or less (or not a number) draws nothing
     const int r = radius >= 32767 ? 32767 : int(radius);
-    ellipse(dc, clampToShort(x - r), clampToShort(y - r), clampToShort(x + r + 1.0),
-            clampToShort(y + r + 1.0));
+    box[0] = clampToShort(x - r), box[1] = clampToShort(y - r);
+    box[2] = clampToShort(x + r + 1.0), box[3] = clampToShort(y + r + 1.0);
+    return true;
 }
+
+void drawDisc(DeviceContext& dc, int i) {
+    int16_t box[4];
+    if (discBox(i, dc.target->width, dc.target->height, box))
+        ellipse(dc, box[0], box[1], box[2], box[3]);
+}
+
+void selectDiscPaint(DeviceContext& dc) {
+    const Rgb discColour = display.darkBackground ? white : black;
+    selectPen(dc, PenStyle::solid, 1, discColour);
+    selectSolidBrush(dc, discColour);
+    setTextColor(dc, discColour);
+    setBkColor(dc, discColour);
+}
+
+void drawPointRange(DeviceContext& dc, int first, int last, bool project) {
+    const bool labels = (settings.settingsFlags & flagLabels) != 0;
+    selectDiscPaint(dc);
+    for (int i = first; i <= last; ++i) {
+        if (project) projectPoint(i);
+        drawDisc(dc, i);
+        if (labels) drawPointLabel(dc, i);
+    }
+}
+
+int framePoints() {
+    return points();
+}
+int frameElements() {
+    return elements();
+}
+
+Rgb lineColourOf(int e) {
+    return highlighted(e) ? settings.highlight : display.lineColor;
+}
+
+namespace {
 
 void pointsPass(DeviceContext& dc) {
     if (!(settings.settingsFlags & flagPoints)) {
@@ -95,17 +144,7 @@ void pointsPass(DeviceContext& dc) {
             projectPoint(i);
         return;
     }
-    const Rgb discColour = display.darkBackground ? white : black;
-    const bool labels = (settings.settingsFlags & flagLabels) != 0;
-    selectPen(dc, PenStyle::solid, 1, discColour);
-    selectSolidBrush(dc, discColour);
-    setTextColor(dc, discColour);
-    setBkColor(dc, discColour);
-    for (int i = 1; i <= points(); ++i) {
-        projectPoint(i);
-        drawDisc(dc, i);
-        if (labels) drawPointLabel(dc, i);
-    }
+    drawPointRange(dc, 1, points(), true);
 }
 
 // The segments of element E's point list in the current pen: each kept segment lies with
@@ -124,19 +163,30 @@ void drawSegments(DeviceContext& dc, int e) {
 }
 
 void drawLineElement(DeviceContext& dc, int e) {
-    selectPen(dc, PenStyle::solid, 1, highlighted(e) ? settings.highlight : display.lineColor);
+    selectPen(dc, PenStyle::solid, 1, lineColourOf(e));
     drawSegments(dc, e);
 }
 
 } // namespace
 
 void markPoints(int width, int height) {
+    sizeMarks(width, height);
+    markPointRange(0, storedPoints() - 1);
+}
+
+void sizeMarks(int width, int height) {
+    markW = width, markH = height;
     const int count = storedPoints();
     if (int(marks.xy.size()) < count) {
         marks.xy.resize(count);
         marks.flags.resize(count);
     }
-    for (int p = 0; p < count; ++p) {
+}
+
+void markPointRange(int first, int last) {
+    const int width = markW, height = markH;
+    last = std::min(last, storedPoints() - 1);
+    for (int p = std::max(first, 0); p <= last; ++p) {
         const int x = scene.pointScreenX[p], y = scene.pointScreenY[p];
         const bool start = x >= -width && y >= -height;
         const bool guard = start && x <= 2 * width && y <= 2 * height;
@@ -148,21 +198,52 @@ void markPoints(int width, int height) {
 }
 
 int collectPlaneVertices(int e) {
+    return collectVertices(e, scene.polygonX.data(), scene.polygonY.data(),
+                           int(scene.polygonX.size()));
+}
+
+int collectVertices(int e, int16_t* xs, int16_t* ys, int room) {
+    // Locals: the stores into xs and ys could otherwise be taken to change the tables.
+    const int count = slots(e), stored = storedPoints();
+    const int16_t* list = &elementPoint(e, 0);
+    const uint8_t* flags = marks.flags.data();
+    const uint32_t* xy = marks.xy.data();
+    auto pointAt = [&](int slot) {
+        const int q = list[slot];
+        return q >= 0 && q < stored ? q : 0;
+    };
     int n = 0;
-    int p = pointOf(e, 1);
-    if (marks.flags[p] & markStart) {
-        scene.polygonX[0] = int16_t(markX(p));
-        scene.polygonY[0] = int16_t(markY(p));
+    int p = pointAt(1);
+    if ((flags[p] & markStart) && room > 0) {
+        xs[0] = int16_t(xy[p]), ys[0] = int16_t(xy[p] >> 16);
         n = 1;
     }
-    const int room = int(scene.polygonX.size());
-    for (int k = 1; k <= slots(e) && n < room; ++k) {
+    for (int k = 1; k <= count && n < room; ++k) {
+        const int c = pointAt(k);
+        if ((flags[p] & markGuard) &&
+            (flags[c] & (markGuard | markFront)) == (markGuard | markFront)) {
+            xs[n] = int16_t(xy[c]), ys[n] = int16_t(xy[c] >> 16);
+            ++n;
+        }
+        p = c;
+    }
+    return n;
+}
+
+int elementSlots(int e) {
+    return slots(e);
+}
+
+int collectSegments(int e, int16_t* xs, int16_t* ys) {
+    int n = 0;
+    int p = pointOf(e, 1);
+    for (int k = 1; k <= slots(e); ++k) {
         const int c = pointOf(e, k);
         if ((marks.flags[p] & markGuard) &&
             (marks.flags[c] & (markGuard | markFront)) == (markGuard | markFront)) {
-            scene.polygonX[n] = int16_t(markX(c));
-            scene.polygonY[n] = int16_t(markY(c));
-            ++n;
+            xs[n] = int16_t(markX(p)), ys[n] = int16_t(markY(p));
+            xs[n + 1] = int16_t(markX(c)), ys[n + 1] = int16_t(markY(c));
+            n += 2;
         }
         p = c;
     }
@@ -222,9 +303,27 @@ void wireframe(DeviceContext& dc) {
 
 } // namespace
 
+namespace {
+
+// Whether to draw in bands. A frame hands the threads five rounds of work, some tens of
+// microseconds in all; by default only frames with more to share than that take the bands
+// (a count given with renderThreads is always obeyed).
+bool bandsPayOff(const Surface& target) {
+    if (renderThreads != 0) return renderThreads > 1;
+    if (frameThreads() <= 1) return false;
+    const long long pixels = (long long)target.width * target.height;
+    return pixels >= (1 << 19) || elements() >= 2048;
+}
+
+} // namespace
+
 void renderScene(DeviceContext& dc) {
     if (!dc.target) return;
-    setUpFrame(dc);
+    if (bandsPayOff(*dc.target)) {
+        renderInBands(dc);
+        return;
+    }
+    setUpFrame(dc, true);
     pointsPass(dc);
     markPoints(dc.target->width, dc.target->height);
     if (display.solidMode)

@@ -66,36 +66,56 @@ bool highlighted(int e) {
 }
 
 void shadePlanes() {
+    sizePlaneShades();
+    shadePlaneRange(1, scene.elementCount);
+}
+
+void sizePlaneShades() {
     if (!(settings.settingsFlags & flagShading)) return;
     const int count = std::min<int>(scene.elementCount, storedElements() - 1);
     if (int(shading.planeShades.size()) < count + 1) shading.planeShades.resize(count + 1);
-    for (int e = 1; e <= count; ++e)
+}
+
+void shadePlaneRange(int first, int last) {
+    if (!(settings.settingsFlags & flagShading)) return;
+    last = std::min(last, std::min<int>(scene.elementCount, storedElements() - 1));
+    for (int e = std::max(first, 1); e <= last; ++e)
         shading.planeShades[e] = scene.elementIsPlane[e] ? shadeOf(e) : noShade;
 }
 
-void choosePlaneFill(DeviceContext& dc, int e) {
+double frameShadeOf(int e) {
+    return e < int(shading.planeShades.size()) ? shading.planeShades[e] : shadeOf(e);
+}
+
+PlaneFill planeFillOf(int e, double shade) {
     const bool shadingOn = (settings.settingsFlags & flagShading) != 0;
     const bool palette = shading.displayColours <= 256;
-    if (shadingOn) {
-        const double shade =
-            e < int(shading.planeShades.size()) ? shading.planeShades[e] : shadeOf(e);
-        if (shade == shade) shading.planeShade = shade;
-    }
-    const int pattern = shadingOn && palette ? int(8 - shading.planeShade) : 0;
-
+    const int pattern = shadingOn && palette ? int(8 - shade) : 0;
     Rgb colour = scene.elementColor[e];
     if (highlighted(e)) {
         colour = settings.highlight;
     } else if (!palette && shadingOn) {
-        const double f = (11 - shading.planeShade) / 5;
+        const double f = (11 - shade) / 5;
         auto scale = [f](uint8_t c) { return uint8_t(std::min(255.0, c / f)); };
         colour = Rgb{scale(colour.r), scale(colour.g), scale(colour.b)};
     }
-    setTextColor(dc, colour);
+    return PlaneFill{pattern, colour};
+}
+
+void applyPlaneFill(DeviceContext& dc, const PlaneFill& fill) {
+    setTextColor(dc, fill.colour);
     setBkColor(dc, Rgb{0, 0, 0});
     // Pattern 0 paints every pixel in the drawing colour: the same as a solid brush.
-    if (pattern == 0)
-        selectSolidBrush(dc, colour);
+    if (fill.pattern == 0)
+        selectSolidBrush(dc, fill.colour);
     else
-        selectPatternBrush(dc, fillPatterns[pattern]);
+        selectPatternBrush(dc, fillPatterns[fill.pattern]);
+}
+
+void choosePlaneFill(DeviceContext& dc, int e) {
+    if (settings.settingsFlags & flagShading) {
+        const double shade = frameShadeOf(e);
+        if (shade == shade) shading.planeShade = shade;
+    }
+    applyPlaneFill(dc, planeFillOf(e, shading.planeShade));
 }

@@ -35,6 +35,30 @@ void takeDisplayColours();
 // work runs at the speed of the arithmetic instead of waiting on memory in depth order.
 void shadePlanes();
 
+// shadePlanes in two steps, for threads that share the work by ranges: sizePlaneShades (on one
+// thread, before the others start), then shadePlaneRange for elements first..last. Both do
+// nothing with shading off.
+void sizePlaneShades();
+void shadePlaneRange(int first, int last);
+
+// What a plane is filled with: fill pattern 0..8 (0 a solid brush) in COLOUR with a black
+// background.
+struct PlaneFill {
+    int pattern;
+    Rgb colour;
+};
+
+// The fill of plane E when SHADE is the plane shade in force (with shading off, the shade
+// does not matter). Reads nothing that changes while planes are drawn.
+PlaneFill planeFillOf(int e, double shade);
+
+// The shade plane E gives this frame (shading on), NaN when it has none: planeShades[e], or
+// computed when the table does not reach E.
+double frameShadeOf(int e);
+
+// Sets DC's brush and colours to FILL.
+void applyPlaneFill(DeviceContext& dc, const PlaneFill& fill);
+
 // True when element E's name contains a non-empty highlightName: it is drawn in the
 // highlight colour.
 bool highlighted(int e);

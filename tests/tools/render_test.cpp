@@ -77,6 +77,15 @@ TEST(QzlRender, FramesMatchTheGoldenImages) {
          "'" + data + "/render/labels.qzl' --size 320x240 --settings '" + data +
              "/render/labels_ini.dat'",
          0, true},
+        // Drawn in bands by several threads: the same images.
+        {"vase-shaded", "'" + data + "/render/vase.qzl' --size 320x240 --frame 3 --threads 3"},
+        {"vase-palette",
+         "'" + data + "/render/vase.qzl' --size 320x240 --frame 3 --colours 256 --threads 8"},
+        {"labels",
+         "'" + data + "/render/labels.qzl' --size 320x240 --threads 2 --settings '" + data +
+             "/render/labels_ini.dat'",
+         0, true},
+        {"builtin-wireframe", "missing.qzl --size 320x240 --frame 12 --threads 5", 1},
     };
     const bool update = std::getenv("QZ_UPDATE_GOLDEN") != nullptr;
     for (const Case& c : cases) {
@@ -164,6 +173,8 @@ TEST(QzlRender, BadArgumentsAndFilesAreReported) {
         {"a.qzl --size 640", 2},
         {"a.qzl --frame 0", 2},
         {"a.qzl --frames 5-3", 2},
+        {"a.qzl --threads 0", 2},
+        {"a.qzl --threads 2x", 2},
         {"a.qzl --frame 2 --frames 3-4", 2},
         {"a.qzl --colours 16", 2},
         {"a.qzl b.qzl", 2},

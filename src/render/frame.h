@@ -1,0 +1,42 @@
+// The steps of a frame that the one-thread renderer and the band-parallel one share.
+// Internal to render/.
+#pragma once
+
+#include "platform/gdi.h"
+
+#include <cstdint>
+
+// Frame set-up: projection constants, trig cache, display colours, the drawing mode's raster
+// operation and background mode on DC, and (when CLEAR) the clear of DC's target (its clip
+// rows).
+void setUpFrame(DeviceContext& dc, bool clear);
+
+// Points and elements the tables hold of pointCount and elementCount.
+int framePoints();
+int frameElements();
+
+// The points pass for points first..last: disc colour, then for each point its projection
+// (when PROJECT), its disc and, with labels on, its label.
+void drawPointRange(DeviceContext& dc, int first, int last, bool project);
+// The pen, brush and colours of the discs.
+void selectDiscPaint(DeviceContext& dc);
+// Point I's disc, when it has one and lies on the surface.
+void drawDisc(DeviceContext& dc, int i);
+// The ellipse box (left, top, right, bottom) of point I's disc on a W x H surface; false when
+// the point draws no disc.
+bool discBox(int i, int width, int height, int16_t box[4]);
+
+// markPoints in two steps for threads: sizeMarks on one thread first (it also notes W x H),
+// then markPointRange for points first..last.
+void sizeMarks(int width, int height);
+void markPointRange(int first, int last);
+
+// collectPlaneVertices into XS, YS (at most ROOM vertices).
+int collectVertices(int e, int16_t* xs, int16_t* ys, int room);
+// The kept segments of element E, as pairs of ends in XS, YS (room for 2 * elementSlots(e)).
+// Returns the number of ends.
+int collectSegments(int e, int16_t* xs, int16_t* ys);
+// The slots of E's point list the renderer reads.
+int elementSlots(int e);
+// The highlight colour when E's name holds a non-empty highlightName, else the line colour.
+Rgb lineColourOf(int e);

@@ -1,0 +1,27 @@
+// The drawing threads: a pool made once, that runs the independent jobs of a frame.
+#pragma once
+
+// Threads a frame is drawn with. 0 (the default) means the cores the process may run on, at
+// most 8; 1 draws on the calling thread alone, exactly as without a pool. Written by the
+// program start (a command-line option) before the first frame; tests change it between
+// frames.
+extern int renderThreads;
+
+// The number of threads a frame is drawn with now: renderThreads, or the default for 0.
+int frameThreads();
+
+namespace pool {
+using JobFunction = void (*)(void* context, int index);
+// Runs FUNCTION(CONTEXT, i) for every i in 0 .. COUNT - 1, each once, spread over the pool's
+// threads and the calling one, and returns when all have finished. The pool is made on first
+// use with frameThreads() - 1 threads and made again when that number changes. Only one thread
+// may run jobs at a time, and a job may not run jobs itself.
+void run(int count, JobFunction function, void* context);
+} // namespace pool
+
+// runJobs(count, [&](int i) { ... }): the same with any callable.
+template <class Job> void runJobs(int count, Job&& job) {
+    pool::run(
+        count, [](void* context, int i) { (*static_cast<Job*>(context))(i); },
+        const_cast<void*>(static_cast<const void*>(&job)));
+}
