@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include "platform/internal.h"
+#include "platform/window_backends.h"
 
 #include <chrono>
 #include <cstdio>
@@ -49,6 +50,32 @@ bool headless() {
     return chosen;
 }
 
+namespace {
+bool hostedMode = false; // written once, by useHostedWindow
+} // namespace
+
+std::string displayProblem() {
+    const char* mode = std::getenv("QZSAVER_DISPLAY");
+    if (mode && std::strcmp(mode, "headless") == 0) return {};
+    const char* x = std::getenv("DISPLAY");
+    if (x && *x) return {};
+    return "no X display: DISPLAY is not set. QZ!Saver needs an X display (in a Wayland "
+           "session, XWayland) or QZSAVER_DISPLAY=headless for a run without a screen.";
+}
+
+bool useHostedWindow(unsigned long window, const std::string& name, std::string& error) {
+    hostedMode = true;
+    return headless() || hostedBackend::open(window, name, error);
+}
+
+bool hosted() {
+    return hostedMode;
+}
+
+bool dialogsAsText() {
+    return headless() || hostedMode;
+}
+
 uint32_t tickCount() {
     if (headless()) return internal::headlessClockMs;
     using namespace std::chrono;
@@ -57,7 +84,7 @@ uint32_t tickCount() {
 }
 
 void messageBox(const std::string& text, const std::string& caption) {
-    if (headless()) {
+    if (dialogsAsText()) {
         std::fprintf(stderr, "message: %s: %s\n", internal::displayText(caption).c_str(),
                      internal::displayText(internal::oneLine(text)).c_str());
         std::fflush(stderr);
@@ -67,7 +94,7 @@ void messageBox(const std::string& text, const std::string& caption) {
 }
 
 void setBusyCursor(bool busy) {
-    if (!headless()) internal::desktopBusyCursor(busy);
+    if (!dialogsAsText()) internal::desktopBusyCursor(busy);
 }
 
 } // namespace platform

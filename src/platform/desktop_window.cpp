@@ -6,6 +6,7 @@
 #include "platform/gdi.h"
 #include "platform/internal.h"
 #include "platform/messages.h"
+#include "platform/x11_present.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -92,37 +93,6 @@ struct DesktopScreen {
 
 DesktopScreen desktop;
 
-// Frame-rate report on standard error with QZSAVER_FPS=1: the first frame's time since the
-// program started, then the frames of every second.
-struct FrameRate {
-    bool enabled = internal::envInteger("QZSAVER_FPS", 0) != 0;
-    std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point secondStart;
-    bool firstShown = false;
-    int frames = 0;
-};
-
-FrameRate frameRate; // constructed at program start, so programStart is the start time
-
-void countFrame() {
-    using namespace std::chrono;
-    const auto now = steady_clock::now();
-    if (!frameRate.firstShown) {
-        frameRate.firstShown = true;
-        frameRate.secondStart = now;
-        std::fprintf(stderr, "fps: first frame %.0f ms after start\n",
-                     duration<double, std::milli>(now - frameRate.programStart).count());
-        return;
-    }
-    ++frameRate.frames;
-    const double elapsed = duration<double>(now - frameRate.secondStart).count();
-    if (elapsed >= 1.0) {
-        std::fprintf(stderr, "fps: %.1f\n", frameRate.frames / elapsed);
-        frameRate.frames = 0;
-        frameRate.secondStart = now;
-    }
-}
-
 void ignoreClose(Fl_Widget*, void*) {}
 
 // Waits until the window manager has applied the maximised state (the size changes and then
@@ -205,7 +175,7 @@ void presentSurface(const Surface& surface) {
     desktop.window->frame = &surface;
     desktop.window->redraw();
     Fl::flush();
-    if (frameRate.enabled) countFrame();
+    internal::reportFrameRate();
 }
 
 void closeSaverWindow() {
@@ -222,6 +192,14 @@ void closeSaverWindow() {
 PumpResult pumpOneMessage() {
     Fl::check();
     return internal::takeMessage();
+}
+
+void waitEvents(double seconds) {
+    Fl::wait(seconds);
+}
+
+bool outputVisible() {
+    return true;
 }
 
 void hideSaverWindow() {

@@ -36,7 +36,7 @@ std::string firstCharacters(const std::string& text, size_t count) {
 
 namespace {
 const internal::DialogBackend& backend() {
-    return headless() ? internal::headlessDialogBackend : internal::desktopDialogBackend;
+    return dialogsAsText() ? internal::headlessDialogBackend : internal::desktopDialogBackend;
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "render/renderer.h"
 #include "saver/display.h"
 #include "saver/motion.h"
+#include "saver/pacing.h"
 #include "saver/playlist.h"
 #include "startup/startup.h"
 
@@ -16,6 +17,8 @@ namespace {
 int16_t to16(int value) {
     return int16_t(std::clamp(value, 0, 32767));
 }
+
+void makeSurface();
 
 std::string sceneEntry() {
     const int i = playlist.sceneIndex;
@@ -36,6 +39,27 @@ void prepareDisplay() {
     platform::clientSize(clientW, clientH);
     display.fitWidth = to16(clientW);
     display.fitHeight = to16(clientH);
+    makeSurface();
+}
+
+bool displaySizeChanged() {
+    int clientW, clientH;
+    platform::clientSize(clientW, clientH);
+    return to16(clientW) != display.offscreen.width || to16(clientH) != display.offscreen.height;
+}
+
+void resizeDisplay() {
+    int clientW, clientH;
+    platform::clientSize(clientW, clientH);
+    display.fitWidth = to16(clientW);
+    display.fitHeight = to16(clientH);
+    prepareView(); // fits the scene to the new size, as before a new window
+    makeSurface();
+}
+
+namespace {
+
+void makeSurface() {
     try {
         createSurface(display.offscreen, display.fitWidth, display.fitHeight);
     } catch (const std::bad_alloc&) {
@@ -46,6 +70,8 @@ void prepareDisplay() {
     display.memoryDC = DeviceContext{};
     display.memoryDC.target = &display.offscreen;
 }
+
+} // namespace
 
 void closeDisplay() {
     platform::closeSaverWindow();
@@ -59,6 +85,8 @@ void setWindowCaption(const std::string& caption) {
 }
 
 void presentFrame() {
+    awaitVisible();
     renderScene(display.memoryDC);
+    paceFrame();
     platform::presentSurface(display.offscreen);
 }

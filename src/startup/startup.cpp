@@ -3,8 +3,11 @@
 
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "startup/options.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 Startup startup;
 
@@ -54,21 +57,72 @@ void startProgram(int argc, char** argv) {
     startup.windowsDirectory = platform::windowsDirectory() + "/";
 
     const std::string marker = startup.windowsDirectory + markerFileName;
-    if (platform::fileExists(marker)) {
+    if (!options.folder.empty()) {
+        startup.sceneFolder = options.folder.ends_with('/') ? options.folder : options.folder + "/";
+    } else if (platform::fileExists(marker)) {
         const auto contents = platform::readFile(marker);
         if (!contents) fatalError("Cannot read the file " + marker + ".");
         if (!readFirstField(*contents, startup.sceneFolder))
             fatalError("The file " + marker + " ends before its first line is complete.");
     } else {
         platform::messageBox("Don't forget to install QZ!-Saver by clicking SETUP.EXE!", "Info");
-        const std::string dir = currentDirectoryPath();
+        // A host starts the saver in any directory: its scenes are the installed samples.
+        const std::string dir =
+            platform::hosted() ? platform::installedSamplesFolder() : currentDirectoryPath();
         startup.sceneFolder = dir.ends_with('/') ? dir : dir + "/";
     }
 }
 
+namespace {
+
+// Hosted mode: the window named by XSCREENSAVER_WINDOW, else by --window-id or /p, else the
+// root window (--root). Not hosted when none of them is given, or with the dialog.
+void chooseHostedWindow() {
+    const char* fromHost = std::getenv("XSCREENSAVER_WINDOW");
+    std::string name, text;
+    if (fromHost && *fromHost)
+        text = fromHost, name = "XSCREENSAVER_WINDOW=\"" + text + "\"";
+    else if (!options.windowId.empty())
+        text = options.windowId, name = "\"" + text + "\"";
+    else if (!options.root)
+        return;
+    if (options.configure) return;
+    unsigned long window = 0;
+    if (!text.empty() && !parseWindowId(text, window)) {
+        std::fprintf(stderr, "qzsaver: %s is not a window id (0x... or a decimal number)\n",
+                     name.c_str());
+        std::exit(1);
+    }
+    std::string error;
+    if (!platform::useHostedWindow(window, text.empty() ? "root" : name, error)) {
+        std::fprintf(stderr, "qzsaver: %s\n", error.c_str());
+        std::exit(1);
+    }
+}
+
+} // namespace
+
 int runProgram(int argc, char** argv) {
+    options = readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "qzsaver: %s\n%s", options.error.c_str(), usageText().c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("qzsaver %s\n", QZ_VERSION);
+        return 0;
+    }
+    if (const std::string problem = platform::displayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "qzsaver: %s\n", problem.c_str());
+        return 1;
+    }
+    chooseHostedWindow();
     startProgram(argc, argv);
-    if (wantsConfiguration(startup.commandLine))
+    if (options.configure)
         runConfiguration();
     else
         runSaver();
