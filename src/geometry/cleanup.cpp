@@ -1,8 +1,8 @@
 // Scene clean-up at the end of a load, and deleting elements.
 #include "geometry/cleanup.h"
 
+#include "records/model.h"
 #include "scene/loadfault.h"
-#include "scene/model.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The counting pass: sizes the scene tables from the text before the statement pass.
 #include "geometry/count.h"
 
-#include "scene/model.h"
+#include "records/model.h"
 #include "scene/reader.h"
 #include "scene/textstore.h"
 

@@ -1,10 +1,8 @@
-// Backend choice, the clock, message boxes and the cursor.
+// Backend choice and the helpers every backend shares.
 #include "platform/platform.h"
 
-#include "platform/internal.h"
 #include "platform/window_backends.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,19 +38,20 @@ std::string oneLine(const std::string& text) {
 
 } // namespace internal
 
-bool headless() {
-    static const bool chosen = [] {
-        const char* mode = std::getenv("QZSAVER_DISPLAY");
-        if (mode && std::strcmp(mode, "headless") == 0) return true;
-        const char* x = std::getenv("DISPLAY");
-        return !x || !*x;
-    }();
-    return chosen;
-}
+namespace internal {
+const Backend* desktopTable = nullptr;
+const Backend* hostedTable = nullptr;
+bool (*openHostedWindow)(unsigned long, const std::string&, std::string&) = nullptr;
 
 namespace {
 bool hostedMode = false; // written once, by useHostedWindow
 } // namespace
+
+const Backend& backend() {
+    if (headless()) return headlessTable;
+    return hostedMode ? *hostedTable : *desktopTable;
+}
+} // namespace internal
 
 std::string displayProblem() {
     const char* mode = std::getenv("QZSAVER_DISPLAY");
@@ -64,37 +63,27 @@ std::string displayProblem() {
 }
 
 bool useHostedWindow(unsigned long window, const std::string& name, std::string& error) {
-    hostedMode = true;
-    return headless() || hostedBackend::open(window, name, error);
+    internal::hostedMode = true;
+    return headless() || internal::openHostedWindow(window, name, error);
 }
 
 bool hosted() {
-    return hostedMode;
+    return internal::hostedMode;
 }
 
 bool dialogsAsText() {
-    return headless() || hostedMode;
+    return headless() || internal::hostedMode;
 }
 
-uint32_t tickCount() {
-    if (headless()) return internal::headlessClockMs;
-    using namespace std::chrono;
-    static const auto start = steady_clock::now();
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now() - start).count());
-}
-
-void messageBox(const std::string& text, const std::string& caption) {
-    if (dialogsAsText()) {
-        std::fprintf(stderr, "message: %s: %s\n", internal::displayText(caption).c_str(),
-                     internal::displayText(internal::oneLine(text)).c_str());
-        std::fflush(stderr);
-        return;
-    }
-    internal::desktopMessageBox(text, caption);
-}
-
-void setBusyCursor(bool busy) {
-    if (!dialogsAsText()) internal::desktopBusyCursor(busy);
+bool headless() {
+    static const bool chosen = [] {
+        if (!internal::desktopTable) return true;
+        const char* mode = std::getenv("QZSAVER_DISPLAY");
+        if (mode && std::strcmp(mode, "headless") == 0) return true;
+        const char* x = std::getenv("DISPLAY");
+        return !x || !*x;
+    }();
+    return chosen;
 }
 
 } // namespace platform

@@ -2,6 +2,11 @@
 // outside platform/.
 #pragma once
 
+#include "platform/internal.h"
+#include "platform/window_backends.h"
+
+#include <string>
+
 class Fl_Window;
 struct Surface;
 
@@ -20,4 +25,35 @@ void raiseAndFocus(Fl_Window* window);
 // Moves the pointer to (x, y) on the root window; the X server clamps it to the screen.
 void warpPointer(int x, int y);
 
+extern const DialogBackend desktopDialogBackend; // desktop_dialog.cpp
+
+// The message box and the busy cursor (desktop_message.cpp).
+void desktopMessageBox(const std::string& text, const std::string& caption);
+void desktopBusyCursor(bool busy);
+
+// Hides the saver window if one is open, so that a message box is not covered by it.
+void hideSaverWindow();
+
 } // namespace platform::internal
+
+namespace platform::desktopBackend {
+
+// Milliseconds of the real clock since the first call (the desktop and hosted backends).
+uint32_t tickCount();
+
+} // namespace platform::desktopBackend
+
+namespace platform::internal {
+
+// The hosted backend (hosted_window.cpp), offered together with the desktop one.
+extern const Backend hostedBackendTable;
+
+} // namespace platform::internal
+
+namespace platform::hostedBackend {
+
+// Connects to the display and checks the host's WINDOW (0: the root window); see
+// useHostedWindow.
+bool open(unsigned long window, const std::string& name, std::string& error);
+
+} // namespace platform::hostedBackend

@@ -4,7 +4,6 @@
 
 #include "platform/desktop.h"
 #include "platform/gdi.h"
-#include "platform/internal.h"
 #include "platform/messages.h"
 #include "platform/x11_present.h"
 
@@ -194,6 +193,16 @@ PumpResult pumpOneMessage() {
     return internal::takeMessage();
 }
 
+uint32_t tickCount() {
+    using namespace std::chrono;
+    static const auto start = steady_clock::now();
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+bool frameLimitReached() {
+    return false;
+}
+
 void waitEvents(double seconds) {
     Fl::wait(seconds);
 }
@@ -202,8 +211,37 @@ bool outputVisible() {
     return true;
 }
 
+} // namespace platform::desktopBackend
+
+namespace platform::internal {
+
 void hideSaverWindow() {
-    if (desktop.window) desktop.window->hide();
+    if (desktopBackend::desktop.window) desktopBackend::desktop.window->hide();
 }
 
-} // namespace platform::desktopBackend
+const Backend desktopBackendTable = {
+    desktopBackend::tickCount,
+    desktopMessageBox,
+    desktopBusyCursor,
+    desktopBackend::screenSize,
+    desktopBackend::setPointerPos,
+    desktopBackend::pointerPos,
+    desktopBackend::openSaverWindow,
+    desktopBackend::setSaverCaption,
+    desktopBackend::clientSize,
+    desktopBackend::presentSurface,
+    desktopBackend::closeSaverWindow,
+    desktopBackend::pumpOneMessage,
+    desktopBackend::frameLimitReached,
+    desktopBackend::waitEvents,
+    desktopBackend::outputVisible,
+    &desktopDialogBackend,
+};
+
+} // namespace platform::internal
+
+void platform::useDesktopBackend() {
+    internal::desktopTable = &internal::desktopBackendTable;
+    internal::hostedTable = &internal::hostedBackendTable;
+    internal::openHostedWindow = hostedBackend::open;
+}

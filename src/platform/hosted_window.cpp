@@ -1,8 +1,7 @@
 // The hosted screen: plain Xlib drawing into a window that a host owns (XScreenSaver's,
 // xsecurelock's, a preview's, or the root window). No window of our own, no input selected,
 // no pointer warp, grab or focus: the host owns the input and ends the saver.
-#include "platform/window_backends.h"
-
+#include "platform/desktop.h"
 #include "platform/gdi.h"
 #include "platform/internal.h"
 #include "platform/x11_errors.h"
@@ -190,4 +189,28 @@ bool outputVisible() {
     return hosted.viewable && !hosted.obscured && !monitorOff();
 }
 
+bool frameLimitReached() {
+    return false;
+}
+
+void setBusyCursor(bool) {}
+
 } // namespace platform::hostedBackend
+
+namespace platform::internal {
+
+// Messages, the progress window and the clock as the host's users need them: message boxes
+// and dialogs as lines on standard error (nothing modal ever covers the host's screen), the
+// real clock.
+const Backend hostedBackendTable = {
+    desktopBackend::tickCount,        headlessBackend::messageBox,
+    hostedBackend::setBusyCursor,     hostedBackend::screenSize,
+    hostedBackend::setPointerPos,     hostedBackend::pointerPos,
+    hostedBackend::openSaverWindow,   hostedBackend::setSaverCaption,
+    hostedBackend::clientSize,        hostedBackend::presentSurface,
+    hostedBackend::closeSaverWindow,  hostedBackend::pumpOneMessage,
+    hostedBackend::frameLimitReached, hostedBackend::waitEvents,
+    hostedBackend::outputVisible,     &headlessDialogBackend,
+};
+
+} // namespace platform::internal

@@ -19,8 +19,13 @@ namespace platform {
 
 // ---- Backend choice -------------------------------------------------------------------------
 
-// True when the headless backend serves this run. Decided once, on first use.
+// True when the headless backend serves this run. Decided once, on first use: always in a
+// program that has not offered the desktop backend.
 bool headless();
+
+// Offers the desktop backend (FLTK, the desktop_backend library) for this run; a program that
+// links it calls this before any other platform call.
+void useDesktopBackend();
 
 // Empty when this run may use the X display; otherwise why it may not (no DISPLAY and
 // QZSAVER_DISPLAY not "headless"), in words for the user.
@@ -28,7 +33,7 @@ std::string displayProblem();
 
 // Hosted mode: the saver draws into a window that its host (a screen-saver daemon, a preview)
 // owns and never creates one. WINDOW 0 means the screen's root window; NAME is how the user
-// gave it ("XSCREENSAVER_WINDOW=0x1234"), for messages. With a display: connects, checks that
+// gave it (XSCREENSAVER_WINDOW="0x1234"), for messages. With a display: connects, checks that
 // the window exists and watches its size, visibility and destruction (destroyed: the program
 // ends with exit code 0). Returns false with ERROR set when the display cannot be opened or
 // the window does not exist. Headless: only records the mode. Call before any window call.
@@ -250,10 +255,6 @@ std::string inputBox(const std::string& caption, const std::string& prompt,
 int colourPlanes();
 int bitsPerPixel();
 void setReportedColours(int colours);
-
-} // namespace platform
-
-namespace platform {
 
 // ---- PNG files --------------------------------------------------------------------------
 

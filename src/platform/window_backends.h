@@ -1,69 +1,53 @@
-// The backends of the screen, pointer and saver-window calls; window.cpp chooses one.
-// Each call keeps the contract of its namesake in platform.h. Never included outside
-// platform/.
+// The backend table: every call of platform.h that differs between backends goes through the
+// table of the backend that serves this run. A new backend is one table more. Never included
+// outside platform/.
 #pragma once
 
+#include "platform/internal.h"
 #include "platform/platform.h"
+
+namespace platform::internal {
+
+// One backend. Each entry keeps the contract of its namesake in platform.h.
+struct Backend {
+    uint32_t (*tickCount)();
+    void (*messageBox)(const std::string& text, const std::string& caption);
+    void (*setBusyCursor)(bool busy);
+    void (*screenSize)(int& width, int& height);
+    void (*setPointerPos)(int x, int y);
+    void (*pointerPos)(int& x, int& y);
+    void (*openSaverWindow)(const std::string& caption, int x, int y, int width, int height);
+    void (*setSaverCaption)(const std::string& caption);
+    void (*clientSize)(int& width, int& height);
+    void (*presentSurface)(const Surface& surface);
+    void (*closeSaverWindow)();
+    PumpResult (*pumpOneMessage)();
+    bool (*frameLimitReached)();
+    void (*waitEvents)(double seconds);
+    bool (*outputVisible)();
+    const DialogBackend* dialogs;
+};
+
+extern const Backend headlessTable; // headless_window.cpp
+
+// The desktop backend's table once a program has offered it (useDesktopBackend), else null:
+// programs that do not link the desktop backend always run headless.
+extern const Backend* desktopTable;
+
+// The hosted backend's table and its opening call, offered with the desktop one (both are X
+// backends and live in the same library); null until then.
+extern const Backend* hostedTable;
+extern bool (*openHostedWindow)(unsigned long window, const std::string& name, std::string& error);
+
+// The table of the backend that serves this run: headless() decides, then hosted().
+const Backend& backend();
+
+} // namespace platform::internal
 
 namespace platform::headlessBackend {
 
-void screenSize(int& width, int& height);
-void setPointerPos(int x, int y);
-void pointerPos(int& x, int& y);
-void openSaverWindow(const std::string& caption, int x, int y, int width, int height);
-void setSaverCaption(const std::string& caption);
-void clientSize(int& width, int& height);
-void presentSurface(const Surface& surface);
-void closeSaverWindow();
-PumpResult pumpOneMessage();
-bool frameLimitReached();
-
-// Height of the caption bar of a maximised headless window: its client area is the screen
-// less this strip at the top.
-inline constexpr int captionHeight = 20;
+// One "message: CAPTION: TEXT" line on standard error (CR LF in TEXT as \n); the hosted
+// backend's message box too.
+void messageBox(const std::string& text, const std::string& caption);
 
 } // namespace platform::headlessBackend
-
-namespace platform::desktopBackend {
-
-void screenSize(int& width, int& height);
-void setPointerPos(int x, int y);
-void pointerPos(int& x, int& y);
-void openSaverWindow(const std::string& caption, int x, int y, int width, int height);
-void setSaverCaption(const std::string& caption);
-void clientSize(int& width, int& height);
-void presentSurface(const Surface& surface);
-void closeSaverWindow();
-PumpResult pumpOneMessage();
-
-// Hides the saver window if one is open, so that a message box is not covered by it.
-void hideSaverWindow();
-
-} // namespace platform::desktopBackend
-
-namespace platform::hostedBackend {
-
-// Connects to the display and checks the host's WINDOW (0: the root window); see
-// useHostedWindow.
-bool open(unsigned long window, const std::string& name, std::string& error);
-
-void screenSize(int& width, int& height);
-void setPointerPos(int x, int y);
-void pointerPos(int& x, int& y);
-void openSaverWindow(const std::string& caption, int x, int y, int width, int height);
-void setSaverCaption(const std::string& caption);
-void clientSize(int& width, int& height);
-void presentSurface(const Surface& surface);
-void closeSaverWindow();
-PumpResult pumpOneMessage();
-void waitEvents(double seconds);
-bool outputVisible();
-
-} // namespace platform::hostedBackend
-
-namespace platform::desktopBackend {
-
-void waitEvents(double seconds);
-bool outputVisible();
-
-} // namespace platform::desktopBackend

@@ -1,8 +1,8 @@
 // Text labels: name parsing, live values, font size and drawing.
 #include "render/labels.h"
 
-#include "saver/display.h"
-#include "scene/model.h"
+#include "records/display.h"
+#include "records/model.h"
 #include "scene/safenumber.h"
 #include "settings/settings.h"
 

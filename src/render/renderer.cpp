@@ -1,13 +1,13 @@
 // The scene renderer: frame set-up, points pass, solid depth-sorted elements, wireframe.
 #include "render/renderer.h"
 
-#include "render/camera.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/model.h"
+#include "records/settings.h"
 #include "render/depth.h"
 #include "render/labels.h"
 #include "render/shading.h"
-#include "saver/display.h"
-#include "scene/model.h"
-#include "settings/settings.h"
 
 #include <algorithm>
 #include <cstdint>

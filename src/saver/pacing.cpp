@@ -2,7 +2,7 @@
 #include "saver/pacing.h"
 
 #include "platform/platform.h"
-#include "startup/options.h"
+#include "records/options.h"
 
 #include <chrono>
 

@@ -1,38 +1,18 @@
 // Program start: start-up values, scene folder, mode choice.
 #include "startup/startup.h"
 
+#include "config/config_dialog.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
-#include "startup/options.h"
+#include "records/settings.h"
+#include "records/startup.h"
+#include "saver/saver_mode.h"
+#include "settings/marker_file.h"
+#include "startup/command_line.h"
+#include "version.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-Startup startup;
-
-bool readFirstField(const std::string& contents, std::string& field) {
-    field.clear();
-    bool quoted = false;
-    for (size_t i = 0; i < contents.size(); ++i) {
-        const char c = contents[i];
-        if (c == '"') quoted = !quoted;
-        if (c == '\n' || (c == ',' && !quoted)) {
-            if (c == '\n' && !field.empty() && field.back() == '\r') field.pop_back();
-            if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
-                field = field.substr(1, field.size() - 2);
-            else if (!field.empty() && field.front() == '"')
-                field.erase(0, 1);
-            return true;
-        }
-        field += c;
-    }
-    return false;
-}
-
-std::string currentDirectoryPath() {
-    return platform::currentDirectory();
-}
 
 bool wantsConfiguration(const std::string& commandLine) {
     std::string upper = commandLine;
@@ -41,12 +21,8 @@ bool wantsConfiguration(const std::string& commandLine) {
     return upper.find("/C") != std::string::npos;
 }
 
-void fatalError(const std::string& message) {
-    platform::messageBox(message, "QZ!Saver");
-    std::exit(1);
-}
-
 void startProgram(int argc, char** argv) {
+    // The dialog's text stays the original's; --version reports the build (programVersion).
     startup.versionText = "Version 2.0";
     startup.commandLine.clear();
     for (int i = 1; i < argc; ++i) {
@@ -56,19 +32,13 @@ void startProgram(int argc, char** argv) {
     settings.settingsFlags = defaultSettingsFlags;
     startup.windowsDirectory = platform::windowsDirectory() + "/";
 
-    const std::string marker = startup.windowsDirectory + markerFileName;
     if (!options.folder.empty()) {
         startup.sceneFolder = options.folder.ends_with('/') ? options.folder : options.folder + "/";
-    } else if (platform::fileExists(marker)) {
-        const auto contents = platform::readFile(marker);
-        if (!contents) fatalError("Cannot read the file " + marker + ".");
-        if (!readFirstField(*contents, startup.sceneFolder))
-            fatalError("The file " + marker + " ends before its first line is complete.");
-    } else {
+    } else if (!readMarkerFile(startup.sceneFolder)) {
         platform::messageBox("Don't forget to install QZ!-Saver by clicking SETUP.EXE!", "Info");
         // A host starts the saver in any directory: its scenes are the installed samples.
         const std::string dir =
-            platform::hosted() ? platform::installedSamplesFolder() : currentDirectoryPath();
+            platform::hosted() ? platform::installedSamplesFolder() : platform::currentDirectory();
         startup.sceneFolder = dir.ends_with('/') ? dir : dir + "/";
     }
 }
@@ -78,6 +48,7 @@ namespace {
 // Hosted mode: the window named by XSCREENSAVER_WINDOW, else by --window-id or /p, else the
 // root window (--root). Not hosted when none of them is given, or with the dialog.
 void chooseHostedWindow() {
+    if (options.configure) return;
     const char* fromHost = std::getenv("XSCREENSAVER_WINDOW");
     std::string name, text;
     if (fromHost && *fromHost)
@@ -86,7 +57,6 @@ void chooseHostedWindow() {
         text = options.windowId, name = "\"" + text + "\"";
     else if (!options.root)
         return;
-    if (options.configure) return;
     unsigned long window = 0;
     if (!text.empty() && !parseWindowId(text, window)) {
         std::fprintf(stderr, "qzsaver: %s is not a window id (0x... or a decimal number)\n",
@@ -113,7 +83,7 @@ int runProgram(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("qzsaver %s\n", QZ_VERSION);
+        std::printf("qzsaver %s\n", programVersion);
         return 0;
     }
     if (const std::string problem = platform::displayProblem(); !problem.empty()) {

@@ -1,16 +1,18 @@
 // The saver window and its off-screen surface.
-#include "saver/fullscreen.h"
+#include "saver/display_prep.h"
 
+#include "platform/fatal.h"
 #include "platform/platform.h"
+#include "records/display.h"
 #include "render/renderer.h"
-#include "saver/display.h"
 #include "saver/motion.h"
 #include "saver/pacing.h"
-#include "saver/playlist.h"
-#include "startup/startup.h"
+#include "saver/saver_mode.h"
 
 #include <algorithm>
 #include <new>
+
+SaverSurface saverSurface;
 
 namespace {
 
@@ -18,7 +20,17 @@ int16_t to16(int value) {
     return int16_t(std::clamp(value, 0, 32767));
 }
 
-void makeSurface();
+void makeSurface() {
+    try {
+        createSurface(saverSurface.offscreen, display.fitWidth, display.fitHeight);
+    } catch (const std::bad_alloc&) {
+        fatalError("Not enough memory for the off-screen bitmap of " +
+                   std::to_string(display.fitWidth) + " x " + std::to_string(display.fitHeight) +
+                   " pixels.");
+    }
+    saverSurface.memoryDC = DeviceContext{};
+    saverSurface.memoryDC.target = &saverSurface.offscreen;
+}
 
 std::string sceneEntry() {
     const int i = playlist.sceneIndex;
@@ -33,7 +45,6 @@ void prepareDisplay() {
     int screenW, screenH;
     platform::screenSize(screenW, screenH);
     platform::openSaverWindow(captionPrefix + sceneEntry(), screenW - 220, 60, 200, 150);
-    display.windowOpen = true;
 
     int clientW, clientH;
     platform::clientSize(clientW, clientH);
@@ -45,7 +56,8 @@ void prepareDisplay() {
 bool displaySizeChanged() {
     int clientW, clientH;
     platform::clientSize(clientW, clientH);
-    return to16(clientW) != display.offscreen.width || to16(clientH) != display.offscreen.height;
+    return to16(clientW) != saverSurface.offscreen.width ||
+           to16(clientH) != saverSurface.offscreen.height;
 }
 
 void resizeDisplay() {
@@ -57,27 +69,10 @@ void resizeDisplay() {
     makeSurface();
 }
 
-namespace {
-
-void makeSurface() {
-    try {
-        createSurface(display.offscreen, display.fitWidth, display.fitHeight);
-    } catch (const std::bad_alloc&) {
-        fatalError("Not enough memory for the off-screen bitmap of " +
-                   std::to_string(display.fitWidth) + " x " + std::to_string(display.fitHeight) +
-                   " pixels.");
-    }
-    display.memoryDC = DeviceContext{};
-    display.memoryDC.target = &display.offscreen;
-}
-
-} // namespace
-
 void closeDisplay() {
     platform::closeSaverWindow();
-    display.windowOpen = false;
-    display.memoryDC = DeviceContext{};
-    display.offscreen = Surface{};
+    saverSurface.memoryDC = DeviceContext{};
+    saverSurface.offscreen = Surface{};
 }
 
 void setWindowCaption(const std::string& caption) {
@@ -86,7 +81,7 @@ void setWindowCaption(const std::string& caption) {
 
 void presentFrame() {
     awaitVisible();
-    renderScene(display.memoryDC);
+    renderScene(saverSurface.memoryDC);
     paceFrame();
-    platform::presentSurface(display.offscreen);
+    platform::presentSurface(saverSurface.offscreen);
 }

@@ -1,12 +1,10 @@
 // The command line: the Windows forms and the dash options.
-#include "startup/options.h"
+#include "startup/command_line.h"
 
 #include "startup/startup.h"
 
 #include <cerrno>
 #include <cstdlib>
-
-CommandOptions options;
 
 namespace {
 
