@@ -1,5 +1,6 @@
-// The desktop saver window (FLTK): a double-buffered window that shows one whole frame per
-// presentation, and turns keyboard and mouse events into the saver's window messages.
+// The desktop saver window (FLTK): a window that receives one whole frame per presentation
+// through the X image transfer (MIT-SHM where offered), and turns keyboard and mouse events
+// into the saver's window messages. FLTK keeps the window, its events and the dialogs.
 #include "platform/window_backends.h"
 
 #include "platform/desktop.h"
@@ -8,8 +9,8 @@
 #include "platform/x11_present.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Double_Window.H>
-#include <FL/fl_draw.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <chrono>
@@ -22,37 +23,23 @@ namespace {
 
 using internal::MessageKind;
 
-// Copies one row of a 0x00RRGGBB surface into FLTK's RGB line buffer.
-void convertRow(void* data, int x, int y, int width, uchar* out) {
-    const Surface& surface = *static_cast<const Surface*>(data);
-    const uint32_t* in = surface.pixels.data() + size_t(y) * surface.width + x;
-    for (int i = 0; i < width; ++i) {
-        const uint32_t p = in[i];
-        out[0] = uchar(p >> 16), out[1] = uchar(p >> 8), out[2] = uchar(p);
-        out += 3;
-    }
-}
-
 int buttonsNow() {
     const int state = Fl::event_buttons();
     return (state & FL_BUTTON1 ? 1 : 0) | (state & FL_BUTTON3 ? 2 : 0) |
            (state & FL_BUTTON2 ? 4 : 0);
 }
 
-// The saver window. Frames are drawn into the back buffer and reach the screen in one copy,
-// so a half-transferred frame is never seen.
-class SaverWindow : public Fl_Double_Window {
+void showFrame(const Surface& surface);
+
+// The saver window. Each frame reaches it in one image transfer, so a half-drawn frame is
+// never seen; FLTK draws nothing into it itself.
+class SaverWindow : public Fl_Window {
   public:
-    SaverWindow(int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h) {}
+    SaverWindow(int x, int y, int w, int h) : Fl_Window(x, y, w, h) {}
     const Surface* frame = nullptr; // the last surface presented; it outlives the window
 
     void draw() override {
-        const int fw = frame ? std::min(frame->width, w()) : 0;
-        const int fh = frame ? std::min(frame->height, h()) : 0;
-        if (fw > 0 && fh > 0) fl_draw_image(convertRow, (void*)frame, 0, 0, fw, fh, 3);
-        fl_color(FL_BLACK);
-        if (fw < w()) fl_rectf(fw, 0, w() - fw, h());
-        if (fh < h()) fl_rectf(0, fh, fw, h() - fh);
+        if (frame) showFrame(*frame);
     }
 
     int handle(int event) override {
@@ -78,7 +65,7 @@ class SaverWindow : public Fl_Double_Window {
             internal::postMessage(MessageKind::mouse, buttonsNow());
             return 1;
         default:
-            return Fl_Double_Window::handle(event);
+            return Fl_Window::handle(event);
         }
     }
 };
@@ -88,9 +75,40 @@ struct DesktopScreen {
     SaverWindow* window = nullptr;
     bool hadWindow = false;
     int lastClientWidth = 0, lastClientHeight = 0;
+    internal::X11Present present; // the window's image transfer, while it is shown
+    bool mapped = true, obscured = false;
 };
 
 DesktopScreen desktop;
+
+void showFrame(const Surface& surface) {
+    internal::x11PresentFrame(desktop.present, surface);
+    internal::x11PresentBorders(desktop.present, desktop.window->w(), desktop.window->h());
+}
+
+// Sees the saver window's map and visibility changes before FLTK handles them.
+int watchVisibility(void* event, void*) {
+    const XEvent& x = *static_cast<const XEvent*>(event);
+    if (!desktop.window || !desktop.window->shown() || x.xany.window != fl_xid(desktop.window))
+        return 0;
+    if (x.type == VisibilityNotify)
+        desktop.obscured = x.xvisibility.state == VisibilityFullyObscured;
+    if (x.type == MapNotify) desktop.mapped = true;
+    if (x.type == UnmapNotify) desktop.mapped = false;
+    return 0;
+}
+
+// The window's transfer, and its visibility events on top of those FLTK asked for.
+void startPresenting(SaverWindow* window) {
+    static bool watching = false;
+    if (!watching) Fl::add_system_handler(watchVisibility, nullptr), watching = true;
+    const Window xid = fl_xid(window);
+    XWindowAttributes a{};
+    XGetWindowAttributes(fl_display, xid, &a);
+    XSelectInput(fl_display, xid, a.your_event_mask | VisibilityChangeMask);
+    desktop.mapped = true, desktop.obscured = false;
+    internal::x11PresentOpen(desktop.present, fl_display, xid, a.visual, a.depth, a.colormap);
+}
 
 void ignoreClose(Fl_Widget*, void*) {}
 
@@ -150,6 +168,7 @@ void openSaverWindow(const std::string& caption, int x, int y, int width, int he
     }
     desktop.window = window;
     desktop.hadWindow = true;
+    startPresenting(window);
 }
 
 void setSaverCaption(const std::string& caption) {
@@ -172,8 +191,7 @@ void clientSize(int& width, int& height) {
 void presentSurface(const Surface& surface) {
     if (!desktop.window) return;
     desktop.window->frame = &surface;
-    desktop.window->redraw();
-    Fl::flush();
+    showFrame(surface);
     internal::reportFrameRate();
 }
 
@@ -181,6 +199,7 @@ void closeSaverWindow() {
     if (!desktop.window) return;
     desktop.lastClientWidth = desktop.window->w();
     desktop.lastClientHeight = desktop.window->h();
+    internal::x11PresentClose(desktop.present);
     desktop.window->hide();
     delete desktop.window;
     desktop.window = nullptr;
@@ -208,7 +227,7 @@ void waitEvents(double seconds) {
 }
 
 bool outputVisible() {
-    return true;
+    return desktop.mapped && !desktop.obscured && !internal::x11MonitorOff(fl_display);
 }
 
 } // namespace platform::desktopBackend

@@ -8,7 +8,6 @@
 #include "platform/x11_present.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/dpms.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -27,9 +26,7 @@ struct HostedScreen {
     int width = 0, height = 0;
     bool viewable = true;  // mapped, and its ancestors too
     bool obscured = false; // VisibilityFullyObscured
-    bool monitorOff = false;
-    bool hasDpms = false;
-    std::chrono::steady_clock::time_point lastDpmsCheck, lastMapCheck;
+    std::chrono::steady_clock::time_point lastMapCheck;
     internal::X11Present present;
 };
 
@@ -84,19 +81,6 @@ void handlePending() {
     }
 }
 
-bool monitorOff() {
-    using namespace std::chrono;
-    if (!hosted.hasDpms) return false;
-    const auto now = steady_clock::now();
-    if (now - hosted.lastDpmsCheck < seconds(1)) return hosted.monitorOff;
-    hosted.lastDpmsCheck = now;
-    CARD16 level = DPMSModeOn;
-    BOOL enabled = False;
-    hosted.monitorOff =
-        DPMSInfo(hosted.display, &level, &enabled) && enabled && level != DPMSModeOn;
-    return hosted.monitorOff;
-}
-
 } // namespace
 
 bool open(unsigned long window, const std::string& name, std::string& error) {
@@ -124,8 +108,6 @@ bool open(unsigned long window, const std::string& name, std::string& error) {
     XSetIOErrorHandler(onXConnectionLost);
     hosted.width = a.width, hosted.height = a.height;
     hosted.viewable = a.map_state == IsViewable;
-    int eventBase = 0, errorBase = 0;
-    hosted.hasDpms = DPMSQueryExtension(d, &eventBase, &errorBase) && DPMSCapable(d);
     internal::x11PresentOpen(hosted.present, d, hosted.window, a.visual, a.depth, a.colormap);
     // The renderer's palette path for a palette visual.
     if (internal::x11PaletteVisual(a.depth)) setReportedColours(1 << a.depth);
@@ -186,7 +168,7 @@ bool outputVisible() {
         if (XGetWindowAttributes(hosted.display, hosted.window, &a))
             hosted.viewable = a.map_state == IsViewable;
     }
-    return hosted.viewable && !hosted.obscured && !monitorOff();
+    return hosted.viewable && !hosted.obscured && !internal::x11MonitorOff(hosted.display);
 }
 
 bool frameLimitReached() {

@@ -6,6 +6,7 @@
 #include "platform/x11_errors.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/dpms.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -236,6 +237,18 @@ void x11PresentClose(X11Present& p) {
     p = X11Present{};
 }
 
+void x11PresentBorders(X11Present& p, int windowWidth, int windowHeight) {
+    if (!p.display || (windowWidth <= p.width && windowHeight <= p.height)) return;
+    XSetForeground(p.display, p.gc, BlackPixel(p.display, DefaultScreen(p.display)));
+    const int w = std::min(p.width, windowWidth), h = std::min(p.height, windowHeight);
+    if (windowWidth > w)
+        XFillRectangle(p.display, p.window, p.gc, w, 0, unsigned(windowWidth - w),
+                       unsigned(windowHeight));
+    if (windowHeight > h)
+        XFillRectangle(p.display, p.window, p.gc, 0, h, unsigned(w), unsigned(windowHeight - h));
+    XFlush(p.display);
+}
+
 bool x11PresentOwnsEvent(const X11Present& p, const XEvent& event) {
     return p.completionEvent >= 0 && event.type == p.completionEvent;
 }
@@ -279,6 +292,30 @@ void reportFrameRate() {
         frameRate.frames = 0;
         frameRate.secondStart = now;
     }
+}
+
+} // namespace platform::internal
+
+namespace platform::internal {
+
+bool x11MonitorOff(::Display* display) {
+    using namespace std::chrono;
+    // Written here only: the last answer and when it was asked.
+    static int hasDpms = -1;
+    static bool off = false;
+    static steady_clock::time_point asked;
+    if (hasDpms < 0) {
+        int event = 0, error = 0;
+        hasDpms = DPMSQueryExtension(display, &event, &error) && DPMSCapable(display);
+    }
+    if (!hasDpms) return false;
+    const auto now = steady_clock::now();
+    if (now - asked < seconds(1)) return off;
+    asked = now;
+    CARD16 level = DPMSModeOn;
+    BOOL enabled = False;
+    off = DPMSInfo(display, &level, &enabled) && enabled && level != DPMSModeOn;
+    return off;
 }
 
 } // namespace platform::internal

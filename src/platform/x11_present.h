@@ -58,6 +58,10 @@ void x11PresentFinish(X11Present& present);
 // Frees the images (shared segments included) and the graphics context.
 void x11PresentClose(X11Present& present);
 
+// Fills the parts of the window (W x H) beyond the last frame's size with black, for a
+// window larger than its frames.
+void x11PresentBorders(X11Present& present, int windowWidth, int windowHeight);
+
 // True when EVENT is a completion of one of our transfers (nothing else to do with it).
 bool x11PresentOwnsEvent(const X11Present& present, const XEvent& event);
 
@@ -74,5 +78,13 @@ namespace platform::internal {
 // frame's time since the program started ("fps: first frame N ms after start"), then the
 // frames of every second ("fps: N").
 void reportFrameRate();
+
+} // namespace platform::internal
+
+namespace platform::internal {
+
+// True when the server's DPMS reports the monitor off (standby, suspend or off). Asks the
+// server at most once a second and answers from that in between; false without DPMS.
+bool x11MonitorOff(::Display* display);
 
 } // namespace platform::internal
