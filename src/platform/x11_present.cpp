@@ -39,14 +39,30 @@ void chooseFormat(X11Present& p) {
     const Visual* v = p.visual;
     if (x11PaletteVisual(p.depth)) {
         p.format = PixelFormat::palette;
-        // A 6 x 6 x 6 cube of shared colours; a colour the map cannot give is black.
+        // A 6 x 6 x 6 cube of shared colours. A colour the full map cannot give becomes the
+        // nearest one it gave (black when it gave none).
         p.cube.assign(216, BlackPixel(p.display, DefaultScreen(p.display)));
+        std::vector<int> given;
         for (int i = 0; i < 216; ++i) {
             XColor c{};
             c.red = uint16_t((i / 36) * 0xFFFF / 5);
             c.green = uint16_t((i / 6 % 6) * 0xFFFF / 5);
             c.blue = uint16_t((i % 6) * 0xFFFF / 5);
-            if (XAllocColor(p.display, p.colormap, &c)) p.cube[i] = c.pixel;
+            if (XAllocColor(p.display, p.colormap, &c)) p.cube[i] = c.pixel, given.push_back(i);
+        }
+        const auto distance = [](int a, int b) {
+            const int r = a / 36 - b / 36, g = a / 6 % 6 - b / 6 % 6, bl = a % 6 - b % 6;
+            return r * r + g * g + bl * bl;
+        };
+        for (int i = 0, g = 0; i < 216; ++i) {
+            if (g < int(given.size()) && given[g] == i) {
+                ++g;
+                continue;
+            }
+            int best = -1;
+            for (int j : given)
+                if (best < 0 || distance(i, j) < distance(i, best)) best = j;
+            if (best >= 0) p.cube[i] = p.cube[best];
         }
         for (unsigned b = 0; b < 256; ++b) {
             const uint32_t level = (b * 6) >> 8; // 0..5
@@ -195,7 +211,8 @@ void convert(const X11Present& p, const Surface& surface, XImage* image) {
         }
         for (int x = 0; x < width; ++x) {
             const uint32_t c = in[x];
-            uint32_t v = p.channel[0][(c >> 16) & 0xFF] | p.channel[1][(c >> 8) & 0xFF] |
+            // A sum: the channels' pixel bits, or the cube's index.
+            uint32_t v = p.channel[0][(c >> 16) & 0xFF] + p.channel[1][(c >> 8) & 0xFF] +
                          p.channel[2][c & 0xFF];
             if (p.format == PixelFormat::palette) v = uint32_t(p.cube[v]);
             if (bpp == 32) {

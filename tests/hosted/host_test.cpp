@@ -13,6 +13,8 @@
 #include <X11/extensions/scrnsaver.h>
 #include <X11/keysym.h>
 
+#include "xserver.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -30,44 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// An Xvfb of the test's own, on a display number it picks itself.
-struct XServer {
-    pid_t pid = -1;
-    std::string name; // ":N"
-    Display* display = nullptr;
-
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2), dup2(null, 1);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-br", "-nolisten", "tcp",
-                   "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        for (char c; poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n';)
-            number += c;
-        close(fds[0]);
-        if (number.empty()) return false;
-        name = ":" + number;
-        display = XOpenDisplay(name.c_str());
-        return display != nullptr;
-    }
-
-    void stop() {
-        if (display) XCloseDisplay(display);
-        if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
-        display = nullptr, pid = -1;
-    }
-};
 
 // One run of the saver program.
 struct Saver {
@@ -207,7 +171,7 @@ class HostTest : public testing::Test {
     static XServer server;
     static bool started;
 
-    static void SetUpTestSuite() { started = server.start(); }
+    static void SetUpTestSuite() { started = server.start("1024x768x24"); }
     static void TearDownTestSuite() { server.stop(); }
 
     TempDir home;
