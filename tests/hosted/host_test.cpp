@@ -18,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
@@ -256,6 +257,20 @@ TEST_F(HostTest, DrawsIntoTheHostsWindowAndLeavesInputAndPointerToTheHost) {
         std::this_thread::sleep_for(500ms);
         EXPECT_TRUE(saver.running()) << "input ended the saver: " << saver.log();
 
+        // SIGUSR1: the next scene (the demo file again), which is loaded anew.
+        const auto loads = [&] {
+            const std::string log = saver.log();
+            size_t n = 0;
+            for (size_t at = 0; (at = log.find("\nprogress: ", at)) != std::string::npos; ++at)
+                ++n;
+            return n;
+        };
+        const size_t loadsBefore = loads();
+        kill(saver.pid, SIGUSR1);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_GT(loads(), loadsBefore) << saver.log();
+        EXPECT_TRUE(saver.running());
+
         // A larger window: the picture moves to the middle of the new size.
         const int newWidth = c.width * 3 / 2, newHeight = c.height * 3 / 2;
         XResizeWindow(d(), w, unsigned(newWidth), unsigned(newHeight));
@@ -273,6 +288,60 @@ TEST_F(HostTest, DrawsIntoTheHostsWindowAndLeavesInputAndPointerToTheHost) {
         EXPECT_EQ(saver.log().find("message:"), std::string::npos) << saver.log();
         XDestroyWindow(d(), w);
     }
+}
+
+// CPU time of process PID so far, in seconds.
+double cpuSeconds(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f) return 0;
+    char text[1024] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    const char* p = std::strrchr(text, ')');
+    if (!p || n == 0) return 0;
+    unsigned long utime = 0, stime = 0;
+    std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+TEST_F(HostTest, NothingIsDrawnWhileTheWindowCannotBeSeen) {
+    const Window w = makeWindow(320, 200);
+    // Unpaced, so that drawing shows in the CPU time.
+    Saver saver;
+    saver.start({"--window-id", windowText(w, false), "--fps", "0"}, hostEnvironment(),
+                home.path + "/err.txt");
+    ASSERT_TRUE(awaitPicture(d(), w, 5000ms)) << saver.log();
+    const auto cpuOver = [&](std::chrono::milliseconds span) {
+        const double before = cpuSeconds(saver.pid);
+        std::this_thread::sleep_for(span);
+        return cpuSeconds(saver.pid) - before;
+    };
+    EXPECT_GT(cpuOver(1000ms), 0.2) << "an unpaced saver draws all the time";
+
+    const char* ways[] = {"unmapped", "covered"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        Window cover = 0;
+        if (way == ways[0]) {
+            XUnmapWindow(d(), w);
+        } else {
+            cover = XCreateSimpleWindow(d(), DefaultRootWindow(d()), 0, 0, 400, 300, 0, 0, 0);
+            XMapRaised(d(), cover);
+        }
+        XSync(d(), False);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_LT(cpuOver(1000ms), 0.05) << "it draws for nobody";
+        if (cover)
+            XDestroyWindow(d(), cover);
+        else
+            XMapWindow(d(), w);
+        XSync(d(), False);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_GT(cpuOver(1000ms), 0.2) << "it does not draw again once it can be seen";
+    }
+    kill(saver.pid, SIGTERM);
+    ASSERT_TRUE(saver.endsWithin(1000ms));
+    XDestroyWindow(d(), w);
 }
 
 TEST_F(HostTest, ADestroyedWindowEndsTheSaver) {
