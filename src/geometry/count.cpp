@@ -2,6 +2,7 @@
 #include "geometry/count.h"
 
 #include "records/model.h"
+#include "scene/numbers.h"
 #include "scene/reader.h"
 #include "scene/textstore.h"
 
@@ -17,10 +18,6 @@ struct Figures {
     double t = 0; // running element figure for the plane-form rotation estimate
     double l = 0; // largest point count on one element line, for the plane-form drag
 };
-
-bool beginsWith(std::string_view line, std::string_view keyword) {
-    return line.substr(0, keyword.size()) == keyword;
-}
 
 // The text after the COMMAS-th comma; the rest of a text without a comma is the text itself.
 std::string_view afterCommas(std::string_view text, int commas) {

@@ -3,7 +3,8 @@
 
 #include "records/display.h"
 #include "records/model.h"
-#include "scene/safenumber.h"
+#include "scene/numbers.h"
+#include "scene/textstore.h"
 #include "settings/settings.h"
 
 #include <charconv>

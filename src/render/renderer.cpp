@@ -31,9 +31,6 @@ const DrawingMode drawingModes[3][2] = {
     {{RasterOp::mask, BkMode::transparent}, {RasterOp::merge, BkMode::transparent}},
 };
 
-// The surface size of the frame being drawn.
-int frameW = 0, frameH = 0;
-
 // What the element passes ask of each point, packed after the projection so that a plane
 // reads one small record per corner: the screen position, and three tests.
 enum : uint8_t {
@@ -57,8 +54,7 @@ inline int markY(int p) {
 }
 
 void setUpFrame(DeviceContext& dc) {
-    frameW = dc.target->width, frameH = dc.target->height;
-    setFrameConstants(frameW, frameH);
+    setFrameConstants(dc.target->width, dc.target->height);
     setTrigFromRadians();
     takeDisplayColours();
     const int kind = !display.solidMode ? 2 : (settings.settingsFlags & flagCombine) ? 1 : 0;
@@ -79,16 +75,12 @@ inline int slots(int e) {
     return std::min<int>(scene.elementPointCount[e], scene.slotStride - 1);
 }
 
-inline int pointOf(int e, int slot) {
-    const int p = elementPoint(e, slot);
-    return p >= 0 && p < storedPoints() ? p : 0;
-}
-
 void drawDisc(DeviceContext& dc, int i) {
     const double depth = scene.pointDepth[i];
     const int x = scene.pointScreenX[i], y = scene.pointScreenY[i];
-    if (!(scene.pointRadius[i] > 0 && depth > view.nearDepth && 0 <= x && x <= frameW && 0 <= y &&
-          y <= frameH))
+    const int width = dc.target->width, height = dc.target->height;
+    if (!(scene.pointRadius[i] > 0 && depth > view.nearDepth && 0 <= x && x <= width && 0 <= y &&
+          y <= height))
         return;
     const double radius = view.zoom / depth * scene.pointRadius[i] + 1;
     if (!(radius >= 1)) return; // a radius of 0 or less (or not a number) draws nothing
@@ -116,11 +108,6 @@ void pointsPass(DeviceContext& dc) {
     }
 }
 
-bool highlighted(int e) {
-    return !settings.highlightName.empty() &&
-           scene.elementNames[e].find(settings.highlightName) != std::string::npos;
-}
-
 // The segments of element E's point list in the current pen: each kept segment lies with
 // both ends in the guard window and ends in a point in front of nearDepth.
 void drawSegments(DeviceContext& dc, int e) {
@@ -144,7 +131,6 @@ void drawLineElement(DeviceContext& dc, int e) {
 } // namespace
 
 void markPoints(int width, int height) {
-    frameW = width, frameH = height;
     const int count = storedPoints();
     if (int(marks.xy.size()) < count) {
         marks.xy.resize(count);
@@ -240,7 +226,7 @@ void renderScene(DeviceContext& dc) {
     if (!dc.target) return;
     setUpFrame(dc);
     pointsPass(dc);
-    markPoints(frameW, frameH);
+    markPoints(dc.target->width, dc.target->height);
     if (display.solidMode)
         solidElements(dc);
     else

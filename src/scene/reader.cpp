@@ -3,6 +3,7 @@
 
 #include "records/model.h"
 #include "scene/loadfault.h"
+#include "scene/numbers.h"
 
 #include <cmath>
 

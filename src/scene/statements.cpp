@@ -6,17 +6,15 @@
 #include "geometry/transform.h"
 #include "records/display.h"
 #include "records/model.h"
+#include "scene/blocks.h"
 #include "scene/loadfault.h"
+#include "scene/numbers.h"
 #include "scene/reader.h"
 #include "scene/textstore.h"
 
 #include <cmath>
 
 namespace {
-
-bool beginsWith(std::string_view line, std::string_view keyword) {
-    return line.substr(0, keyword.size()) == keyword;
-}
 
 // OPTIONS as a statement: the block is skipped up to its "ENDOPTION" text; without one the
 // rest of the text is skipped.
