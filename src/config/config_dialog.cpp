@@ -88,7 +88,7 @@ void enterPath(DialogHandle dialog) {
 // other values as they are written).
 void switchLanguage(DialogHandle& dialog) {
     const bool toGerman = controlChecked(dialog, configGermanButton);
-    if (fileExists(parameterFileName)) loadSettings();
+    if (fileExists(parameterFilePath())) loadSettings();
     if (toGerman)
         settings.settingsFlags |= flagGerman;
     else

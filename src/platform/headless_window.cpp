@@ -180,6 +180,12 @@ void messageBox(const std::string& text, const std::string& caption) {
 
 void setBusyCursor(bool) {}
 
+void waitEvents(double) {}
+
+bool outputVisible() {
+    return true;
+}
+
 } // namespace platform::headlessBackend
 
 namespace platform::internal {
@@ -191,7 +197,8 @@ const Backend headlessTable = {
     headlessBackend::openSaverWindow,   headlessBackend::setSaverCaption,
     headlessBackend::clientSize,        headlessBackend::presentSurface,
     headlessBackend::closeSaverWindow,  headlessBackend::pumpOneMessage,
-    headlessBackend::frameLimitReached, &headlessDialogBackend,
+    headlessBackend::frameLimitReached, headlessBackend::waitEvents,
+    headlessBackend::outputVisible,     &headlessDialogBackend,
 };
 
 } // namespace platform::internal

@@ -6,6 +6,7 @@
 #include "records/display.h"
 #include "render/renderer.h"
 #include "saver/motion.h"
+#include "saver/pacing.h"
 #include "saver/saver_mode.h"
 
 #include <algorithm>
@@ -14,6 +15,18 @@
 SaverSurface saverSurface;
 
 namespace {
+
+void makeSurface() {
+    try {
+        createSurface(saverSurface.offscreen, display.fitWidth, display.fitHeight);
+    } catch (const std::bad_alloc&) {
+        fatalError("Not enough memory for the off-screen bitmap of " +
+                   std::to_string(display.fitWidth) + " x " + std::to_string(display.fitHeight) +
+                   " pixels.");
+    }
+    saverSurface.memoryDC = DeviceContext{};
+    saverSurface.memoryDC.target = &saverSurface.offscreen;
+}
 
 std::string sceneEntry() {
     const int i = playlist.sceneIndex;
@@ -32,15 +45,23 @@ void prepareDisplay() {
     int clientW, clientH;
     platform::clientSize(clientW, clientH);
     setFitSize(clientW, clientH);
-    try {
-        createSurface(saverSurface.offscreen, display.fitWidth, display.fitHeight);
-    } catch (const std::bad_alloc&) {
-        fatalError("Not enough memory for the off-screen bitmap of " +
-                   std::to_string(display.fitWidth) + " x " + std::to_string(display.fitHeight) +
-                   " pixels.");
-    }
-    saverSurface.memoryDC = DeviceContext{};
-    saverSurface.memoryDC.target = &saverSurface.offscreen;
+    makeSurface();
+}
+
+bool displaySizeChanged() {
+    int clientW, clientH;
+    platform::clientSize(clientW, clientH);
+    // Clamped as a fit size is, which the surface has.
+    return std::clamp(clientW, 0, 32767) != saverSurface.offscreen.width ||
+           std::clamp(clientH, 0, 32767) != saverSurface.offscreen.height;
+}
+
+void resizeDisplay() {
+    int clientW, clientH;
+    platform::clientSize(clientW, clientH);
+    setFitSize(clientW, clientH);
+    prepareView(); // fits the scene to the new size, as before a new window
+    makeSurface();
 }
 
 void closeDisplay() {
@@ -54,6 +75,8 @@ void setWindowCaption(const std::string& caption) {
 }
 
 void presentFrame() {
+    awaitVisible();
     renderScene(saverSurface.memoryDC);
+    paceFrame();
     platform::presentSurface(saverSurface.offscreen);
 }

@@ -97,8 +97,13 @@ void setDefaultSettings() {
     view.zoom = 10;
 }
 
+std::string parameterFilePath() {
+    if (platform::fileExists(parameterFileName)) return parameterFileName;
+    return platform::windowsDirectory() + "/" + parameterFileName;
+}
+
 void loadSettings() {
-    loadSettingsFrom(parameterFileName);
+    loadSettingsFrom(parameterFilePath());
 }
 
 void loadSettingsFrom(const std::string& path) {
@@ -127,11 +132,12 @@ void loadSettingsFrom(const std::string& path) {
 }
 
 void saveSettings() {
+    const std::string path = parameterFilePath();
     std::string out;
-    if (platform::fileExists(parameterFileName)) {
+    if (platform::fileExists(path)) {
         // Configuration mode never loads the record, so the values the file holds are kept
         // as written; only the flag word is ours.
-        std::vector<std::string> fields = readFields(parameterFileName);
+        std::vector<std::string> fields = readFields(path);
         wholeField(fields, 1);
         fields[0] = std::to_string(settings.settingsFlags);
         // Each value is written so that it reads back as it was read, or a text with a comma
@@ -154,8 +160,8 @@ void saveSettings() {
             out += colourLines(pair[0]) + colourLines(pair[1]);
         out += (scene.pointCount == 0 ? std::string("Kein Objekt") : sceneFilePath) + "\r\n";
     }
-    if (!platform::writeFileAtomic(parameterFileName, out))
-        fatalError("The parameter file " + std::string(parameterFileName) + " cannot be written.");
+    if (!platform::writeFileAtomic(path, out))
+        fatalError("The parameter file " + path + " cannot be written.");
 }
 
 std::string formatNumber(double value) {
