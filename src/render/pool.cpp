@@ -25,9 +25,13 @@ int frameThreads() {
     if (renderThreads > 0) return std::min(renderThreads, 64);
     // Asked once: the cores the process may run on when it draws its first frame.
     static const int cores = [] {
+#ifdef __EMSCRIPTEN__
+        return 1; // a WebAssembly module without threads
+#else
         cpu_set_t set;
         CPU_ZERO(&set);
         return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+#endif
     }();
     return std::clamp(cores, 1, 8);
 }
