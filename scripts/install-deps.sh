@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev libcairo2-dev
     clang libclang-rt-dev
     xvfb xdotool x11-utils imagemagick jq
+    xscreensaver xsecurelock x11-xserver-utils desktop-file-utils appstream libxml2-utils dpkg-dev
 )
 
 missing=()
