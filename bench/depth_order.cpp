@@ -2,7 +2,7 @@
 // T(32768) / T(4096) for each (n log n gives about 9.4, quadratic 64).
 #include "render/depth.h"
 
-#include "scene/model.h"
+#include "records/model.h"
 
 #include <benchmark/benchmark.h>
 

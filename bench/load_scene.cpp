@@ -1,12 +1,12 @@
 // Loading a generated scene file of about 14 MB against a bare std::from_chars parse of the
 // same file's numbers: load time, peak memory of a load, parse time and their ratio (the
 // target is a load of at most 4 times the bare parse).
-#include "saver/display.h"
-#include "saver/keyframes.h"
+#include "platform/progress.h"
+#include "records/display.h"
+#include "records/keyframes.h"
+#include "records/model.h"
 #include "scene/loader.h"
-#include "scene/model.h"
 #include "scene/reader.h"
-#include "settings/progress.h"
 #include "settings/settings.h"
 
 #include <benchmark/benchmark.h>

@@ -3,11 +3,11 @@
 // automatic motion turns it, one frame per iteration.
 #include "geometry/builtin.h"
 #include "platform/gdi.h"
-#include "render/camera.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/model.h"
 #include "render/renderer.h"
-#include "saver/display.h"
 #include "saver/motion.h"
-#include "scene/model.h"
 #include "settings/settings.h"
 
 #include <benchmark/benchmark.h>

@@ -5,12 +5,12 @@
 // window and measures the transfer to the screen too.
 #include "geometry/builtin.h"
 #include "platform/platform.h"
-#include "saver/display.h"
-#include "saver/fullscreen.h"
+#include "records/display.h"
+#include "records/model.h"
+#include "saver/display_prep.h"
 #include "saver/motion.h"
-#include "saver/playlist.h"
+#include "saver/saver_mode.h"
 #include "scene/loader.h"
-#include "scene/model.h"
 #include "settings/settings.h"
 
 #include <benchmark/benchmark.h>
@@ -96,6 +96,7 @@ void registerFrames(const std::string& name, const std::string& path) {
 }
 
 int main(int argc, char** argv) {
+    platform::useDesktopBackend();
     if (!std::getenv("DISPLAY")) setenv("QZSAVER_DISPLAY", "headless", 1);
     setenv("QZSAVER_SCREEN", "1920x1080", 0);
     registerFrames("builtin", "");

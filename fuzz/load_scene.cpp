@@ -1,8 +1,8 @@
 // Fuzz target: file bytes in, scene out. Every input must load (or fail into the built-in
 // object) without a crash, a sanitizer report or a hang, and leave a drawable scene.
-#include "render/camera.h"
+#include "records/camera.h"
+#include "records/model.h"
 #include "scene/loader.h"
-#include "scene/model.h"
 
 #include <cmath>
 #include <cstdint>

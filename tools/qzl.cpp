@@ -1,7 +1,7 @@
 // qzl: the scene tool. One subcommand per file (qzl_NAME.cpp).
 #include "tools/qzl.h"
 
-#include "settings/progress.h"
+#include "platform/progress.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // qzl dump: each scene file loaded as the saver loads it, printed as one JSON object per line.
 #include "tools/qzl.h"
 
-#include "render/camera.h"
-#include "saver/display.h"
-#include "saver/keyframes.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/keyframes.h"
+#include "records/model.h"
 #include "scene/loader.h"
-#include "scene/model.h"
 #include "scene/reader.h"
 #include "settings/settings.h"
 

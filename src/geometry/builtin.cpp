@@ -1,8 +1,8 @@
 // The built-in object and its three constant tables.
 #include "geometry/builtin.h"
 
-#include "render/camera.h"
-#include "scene/model.h"
+#include "records/camera.h"
+#include "records/model.h"
 
 namespace {
 

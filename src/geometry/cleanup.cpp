@@ -1,8 +1,8 @@
 // Scene clean-up at the end of a load, and deleting elements.
 #include "geometry/cleanup.h"
 
+#include "records/model.h"
 #include "scene/loadfault.h"
-#include "scene/model.h"
 
 #include <algorithm>
 
@@ -94,7 +94,7 @@ void removeBackAndForth(int e) {
 }
 
 // The deleting scans: walk elements 1..elementCount and delete those that DOOMED picks, as if
-// deleteElement were called for each (the walk then looks at the same number again), in one
+// deleteElements(e, 1) were called for each (the walk then looks at the same number again), in one
 // pass: kept elements move down over the deleted ones, and so does everything stored above
 // elementCount.
 template <class Doomed> void deleteWhere(Doomed doomed) {
@@ -127,10 +127,6 @@ void deleteElements(int k, int count) {
             clearElement(e);
     }
     lowerElementCount(count);
-}
-
-void deleteElement(int k) {
-    deleteElements(k, 1);
 }
 
 void cleanUpScene() {

@@ -7,10 +7,8 @@
 // 1 become 1. Points and names are not touched.
 void cleanUpScene();
 
-// Removes element K: every stored element above it moves down one place (slots beyond its
-// point count cleared), the top place is cleared, elementCount drops by 1 (not below 0).
-// Names stay where they are.
-void deleteElement(int k);
-
-// deleteElement(K) applied COUNT times, in one pass over the table. K below 1 is a fault.
+// Removes COUNT elements at K, as if element K were removed COUNT times, in one pass over the
+// table: every stored element above them moves down (slots beyond its point count cleared),
+// the places left at the top are cleared, elementCount drops by COUNT (not below 0). Names
+// stay where they are. K below 1 is a fault.
 void deleteElements(int k, int count);

@@ -1,7 +1,8 @@
 // Copy blocks: shifted copies of the current object.
 #include "geometry/copy.h"
 
-#include "scene/model.h"
+#include "records/model.h"
+#include "scene/numbers.h"
 #include "scene/reader.h"
 #include "scene/textstore.h"
 

@@ -1,7 +1,8 @@
 // The counting pass: sizes the scene tables from the text before the statement pass.
 #include "geometry/count.h"
 
-#include "scene/model.h"
+#include "records/model.h"
+#include "scene/numbers.h"
 #include "scene/reader.h"
 #include "scene/textstore.h"
 

@@ -2,9 +2,9 @@
 #include "geometry/rotate.h"
 
 #include "geometry/cleanup.h"
-#include "render/camera.h"
+#include "records/camera.h"
+#include "records/model.h"
 #include "scene/loadfault.h"
-#include "scene/model.h"
 #include "scene/reader.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // Move, scale, centre and drag statements on the current object.
 #include "geometry/transform.h"
 
-#include "scene/model.h"
+#include "records/model.h"
 #include "scene/reader.h"
 
 #include <initializer_list>

@@ -1,9 +1,8 @@
-// Backend choice, the clock, message boxes and the cursor.
+// Backend choice and the helpers every backend shares.
 #include "platform/platform.h"
 
-#include "platform/internal.h"
+#include "platform/window_backends.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,35 +38,23 @@ std::string oneLine(const std::string& text) {
 
 } // namespace internal
 
+namespace internal {
+const Backend* desktopTable = nullptr;
+
+const Backend& backend() {
+    return headless() ? headlessTable : *desktopTable;
+}
+} // namespace internal
+
 bool headless() {
     static const bool chosen = [] {
+        if (!internal::desktopTable) return true;
         const char* mode = std::getenv("QZSAVER_DISPLAY");
         if (mode && std::strcmp(mode, "headless") == 0) return true;
         const char* x = std::getenv("DISPLAY");
         return !x || !*x;
     }();
     return chosen;
-}
-
-uint32_t tickCount() {
-    if (headless()) return internal::headlessClockMs;
-    using namespace std::chrono;
-    static const auto start = steady_clock::now();
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now() - start).count());
-}
-
-void messageBox(const std::string& text, const std::string& caption) {
-    if (headless()) {
-        std::fprintf(stderr, "message: %s: %s\n", internal::displayText(caption).c_str(),
-                     internal::displayText(internal::oneLine(text)).c_str());
-        std::fflush(stderr);
-        return;
-    }
-    internal::desktopMessageBox(text, caption);
-}
-
-void setBusyCursor(bool busy) {
-    if (!headless()) internal::desktopBusyCursor(busy);
 }
 
 } // namespace platform

@@ -2,6 +2,10 @@
 // outside platform/.
 #pragma once
 
+#include "platform/internal.h"
+
+#include <string>
+
 class Fl_Window;
 struct Surface;
 
@@ -19,5 +23,14 @@ void raiseAndFocus(Fl_Window* window);
 
 // Moves the pointer to (x, y) on the root window; the X server clamps it to the screen.
 void warpPointer(int x, int y);
+
+extern const DialogBackend desktopDialogBackend; // desktop_dialog.cpp
+
+// The message box and the busy cursor (desktop_message.cpp).
+void desktopMessageBox(const std::string& text, const std::string& caption);
+void desktopBusyCursor(bool busy);
+
+// Hides the saver window if one is open, so that a message box is not covered by it.
+void hideSaverWindow();
 
 } // namespace platform::internal

@@ -1,4 +1,5 @@
 // Desktop dialogs: one FLTK window per dialog, one widget per control.
+#include "platform/desktop.h"
 #include "platform/desktop_controls.h"
 #include "platform/internal.h"
 

@@ -2,7 +2,6 @@
 #include "platform/desktop.h"
 
 #include "platform/internal.h"
-#include "platform/window_backends.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -32,7 +31,7 @@ int onMap(void* event, void*) {
 
 void desktopMessageBox(const std::string& text, const std::string& caption) {
     fl_open_display();
-    desktopBackend::hideSaverWindow();
+    hideSaverWindow();
     std::string lines;
     for (size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];

@@ -4,7 +4,6 @@
 
 #include "platform/desktop.h"
 #include "platform/gdi.h"
-#include "platform/internal.h"
 #include "platform/messages.h"
 
 #include <FL/Fl.H>
@@ -224,8 +223,43 @@ PumpResult pumpOneMessage() {
     return internal::takeMessage();
 }
 
-void hideSaverWindow() {
-    if (desktop.window) desktop.window->hide();
+uint32_t tickCount() {
+    using namespace std::chrono;
+    static const auto start = steady_clock::now();
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+bool frameLimitReached() {
+    return false;
 }
 
 } // namespace platform::desktopBackend
+
+namespace platform::internal {
+
+void hideSaverWindow() {
+    if (desktopBackend::desktop.window) desktopBackend::desktop.window->hide();
+}
+
+const Backend desktopBackendTable = {
+    desktopBackend::tickCount,
+    desktopMessageBox,
+    desktopBusyCursor,
+    desktopBackend::screenSize,
+    desktopBackend::setPointerPos,
+    desktopBackend::pointerPos,
+    desktopBackend::openSaverWindow,
+    desktopBackend::setSaverCaption,
+    desktopBackend::clientSize,
+    desktopBackend::presentSurface,
+    desktopBackend::closeSaverWindow,
+    desktopBackend::pumpOneMessage,
+    desktopBackend::frameLimitReached,
+    &desktopDialogBackend,
+};
+
+} // namespace platform::internal
+
+void platform::useDesktopBackend() {
+    internal::desktopTable = &internal::desktopBackendTable;
+}

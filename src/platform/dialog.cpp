@@ -1,7 +1,7 @@
 // Dialog calls routed to the backend of this run, and the rules both backends share.
 #include "platform/platform.h"
 
-#include "platform/internal.h"
+#include "platform/window_backends.h"
 
 namespace platform {
 
@@ -36,7 +36,7 @@ std::string firstCharacters(const std::string& text, size_t count) {
 
 namespace {
 const internal::DialogBackend& backend() {
-    return headless() ? internal::headlessDialogBackend : internal::desktopDialogBackend;
+    return *internal::backend().dialogs;
 }
 } // namespace
 

@@ -3,7 +3,6 @@
 #include "platform/window_backends.h"
 
 #include "platform/gdi.h"
-#include "platform/internal.h"
 #include "platform/messages.h"
 
 #include <algorithm>
@@ -137,7 +136,7 @@ void openSaverWindow(const std::string& caption, int, int, int, int) {
     s.windowOpen = true;
     s.caption = caption;
     s.clientWidth = s.width;
-    s.clientHeight = s.height > captionHeight ? s.height - captionHeight : 1;
+    s.clientHeight = s.height > internal::captionHeight ? s.height - internal::captionHeight : 1;
     internal::clearMessages();
     std::fprintf(stderr, "caption: %s\n",
                  internal::displayText(internal::oneLine(caption)).c_str());
@@ -181,4 +180,30 @@ bool frameLimitReached() {
     return s.maxFrames > 0 && s.framesPresented >= s.maxFrames;
 }
 
+uint32_t tickCount() {
+    return internal::headlessClockMs;
+}
+
+void messageBox(const std::string& text, const std::string& caption) {
+    std::fprintf(stderr, "message: %s: %s\n", internal::displayText(caption).c_str(),
+                 internal::displayText(internal::oneLine(text)).c_str());
+    std::fflush(stderr);
+}
+
+void setBusyCursor(bool) {}
+
 } // namespace platform::headlessBackend
+
+namespace platform::internal {
+
+const Backend headlessTable = {
+    headlessBackend::tickCount,         headlessBackend::messageBox,
+    headlessBackend::setBusyCursor,     headlessBackend::screenSize,
+    headlessBackend::setPointerPos,     headlessBackend::pointerPos,
+    headlessBackend::openSaverWindow,   headlessBackend::setSaverCaption,
+    headlessBackend::clientSize,        headlessBackend::presentSurface,
+    headlessBackend::closeSaverWindow,  headlessBackend::pumpOneMessage,
+    headlessBackend::frameLimitReached, &headlessDialogBackend,
+};
+
+} // namespace platform::internal

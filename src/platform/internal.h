@@ -1,6 +1,8 @@
 // Shared state of the platform backends; never included outside platform/.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,14 +27,6 @@ uint32_t codePoint1252(unsigned char byte);
 // files' and the loader's texts), its five undefined bytes as their Latin-1 code points.
 std::string displayText(const std::string& text);
 
-// Desktop forms, filled by the desktop backend.
-void desktopMessageBox(const std::string& text, const std::string& caption);
-void desktopBusyCursor(bool busy);
-
-} // namespace platform::internal
-
-namespace platform::internal {
-
 // One line of the headless input script (QZSAVER_SCRIPT): "at FRAME ACTION [ARGS]".
 // ARGS is the rest of the line after the action and one blank (for "type", the text).
 struct ScriptAction {
@@ -45,12 +39,6 @@ struct ScriptAction {
 // are empty or start with "#" are skipped; a malformed line is reported once on standard
 // error and skipped.
 const std::vector<ScriptAction>& scriptActions();
-
-} // namespace platform::internal
-
-#include "platform/platform.h"
-
-namespace platform::internal {
 
 // The dialog services of one backend. dialog.cpp routes every dialog call of platform.h to
 // the backend that serves this run.
@@ -67,7 +55,6 @@ struct DialogBackend {
 };
 
 extern const DialogBackend headlessDialogBackend; // headless_dialog.cpp
-extern const DialogBackend desktopDialogBackend;  // desktop_dialog.cpp
 
 // The ids of the automatic radio buttons that share a group with control ID, ID included:
 // a group starts at a control with styleGroup (or the first control) and runs up to the next
@@ -76,7 +63,8 @@ std::vector<int> radioGroup(const DialogSpec& layout, int id);
 
 // The dialog metrics this platform reports for its default dialog font: base units of 8 by
 // 16 pixels (so one dialog unit is 2 by 2 pixels), a caption bar of 20 pixels and a frame of
-// 2 pixels on each side. A dialog's client area is its outer rectangle less caption and frame.
+// 2 pixels on each side. A dialog's client area is its outer rectangle less caption and frame;
+// a maximised headless saver window's is the screen less the caption bar.
 inline constexpr int dialogBaseWidth = 8;
 inline constexpr int dialogBaseHeight = 16;
 inline constexpr int captionHeight = 20;

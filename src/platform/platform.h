@@ -18,8 +18,13 @@ namespace platform {
 
 // ---- Backend choice -------------------------------------------------------------------------
 
-// True when the headless backend serves this run. Decided once, on first use.
+// True when the headless backend serves this run. Decided once, on first use: always in a
+// program that has not offered the desktop backend.
 bool headless();
+
+// Offers the desktop backend (FLTK, the desktop_backend library) for this run; a program that
+// links it calls this before any other platform call.
+void useDesktopBackend();
 
 // ---- Files ----------------------------------------------------------------------------------
 // Paths use "/" as separator. Names are matched without regard to case, as on the original
@@ -217,10 +222,6 @@ std::string inputBox(const std::string& caption, const std::string& prompt,
 int colourPlanes();
 int bitsPerPixel();
 void setReportedColours(int colours);
-
-} // namespace platform
-
-namespace platform {
 
 // ---- PNG files --------------------------------------------------------------------------
 

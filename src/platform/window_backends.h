@@ -1,42 +1,38 @@
-// The two backends of the screen, pointer and saver-window calls; window.cpp chooses one.
-// Each call keeps the contract of its namesake in platform.h. Never included outside
-// platform/.
+// The backend table: every call of platform.h that differs between backends goes through the
+// table of the backend that serves this run. A new backend is one table more. Never included
+// outside platform/.
 #pragma once
 
+#include "platform/internal.h"
 #include "platform/platform.h"
 
-namespace platform::headlessBackend {
+namespace platform::internal {
 
-void screenSize(int& width, int& height);
-void setPointerPos(int x, int y);
-void pointerPos(int& x, int& y);
-void openSaverWindow(const std::string& caption, int x, int y, int width, int height);
-void setSaverCaption(const std::string& caption);
-void clientSize(int& width, int& height);
-void presentSurface(const Surface& surface);
-void closeSaverWindow();
-PumpResult pumpOneMessage();
-bool frameLimitReached();
+// One backend. Each entry keeps the contract of its namesake in platform.h.
+struct Backend {
+    uint32_t (*tickCount)();
+    void (*messageBox)(const std::string& text, const std::string& caption);
+    void (*setBusyCursor)(bool busy);
+    void (*screenSize)(int& width, int& height);
+    void (*setPointerPos)(int x, int y);
+    void (*pointerPos)(int& x, int& y);
+    void (*openSaverWindow)(const std::string& caption, int x, int y, int width, int height);
+    void (*setSaverCaption)(const std::string& caption);
+    void (*clientSize)(int& width, int& height);
+    void (*presentSurface)(const Surface& surface);
+    void (*closeSaverWindow)();
+    PumpResult (*pumpOneMessage)();
+    bool (*frameLimitReached)();
+    const DialogBackend* dialogs;
+};
 
-// Height of the caption bar of a maximised headless window: its client area is the screen
-// less this strip at the top.
-inline constexpr int captionHeight = 20;
+extern const Backend headlessTable; // headless_window.cpp
 
-} // namespace platform::headlessBackend
+// The desktop backend's table once a program has offered it (useDesktopBackend), else null:
+// programs that do not link the desktop backend always run headless.
+extern const Backend* desktopTable;
 
-namespace platform::desktopBackend {
+// The table of the backend that serves this run (headless() decides).
+const Backend& backend();
 
-void screenSize(int& width, int& height);
-void setPointerPos(int x, int y);
-void pointerPos(int& x, int& y);
-void openSaverWindow(const std::string& caption, int x, int y, int width, int height);
-void setSaverCaption(const std::string& caption);
-void clientSize(int& width, int& height);
-void presentSurface(const Surface& surface);
-void closeSaverWindow();
-PumpResult pumpOneMessage();
-
-// Hides the saver window if one is open, so that a message box is not covered by it.
-void hideSaverWindow();
-
-} // namespace platform::desktopBackend
+} // namespace platform::internal

@@ -16,7 +16,7 @@
 // are never asked about again.
 #include "render/depth.h"
 
-#include "scene/model.h"
+#include "records/model.h"
 
 #include <algorithm>
 #include <bit>

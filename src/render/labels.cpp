@@ -1,9 +1,10 @@
 // Text labels: name parsing, live values, font size and drawing.
 #include "render/labels.h"
 
-#include "saver/display.h"
-#include "scene/model.h"
-#include "scene/safenumber.h"
+#include "records/display.h"
+#include "records/model.h"
+#include "scene/numbers.h"
+#include "scene/textstore.h"
 #include "settings/settings.h"
 
 #include <charconv>

@@ -1,13 +1,13 @@
 // The scene renderer: frame set-up, points pass, solid depth-sorted elements, wireframe.
 #include "render/renderer.h"
 
-#include "render/camera.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/model.h"
+#include "records/settings.h"
 #include "render/depth.h"
 #include "render/labels.h"
 #include "render/shading.h"
-#include "saver/display.h"
-#include "scene/model.h"
-#include "settings/settings.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,9 +30,6 @@ const DrawingMode drawingModes[3][2] = {
     {{RasterOp::mask, BkMode::opaque}, {RasterOp::merge, BkMode::opaque}},
     {{RasterOp::mask, BkMode::transparent}, {RasterOp::merge, BkMode::transparent}},
 };
-
-// The surface size of the frame being drawn.
-int frameW = 0, frameH = 0;
 
 // What the element passes ask of each point, packed after the projection so that a plane
 // reads one small record per corner: the screen position, and three tests.
@@ -57,8 +54,7 @@ inline int markY(int p) {
 }
 
 void setUpFrame(DeviceContext& dc) {
-    frameW = dc.target->width, frameH = dc.target->height;
-    setFrameConstants(frameW, frameH);
+    setFrameConstants(dc.target->width, dc.target->height);
     setTrigFromRadians();
     takeDisplayColours();
     const int kind = !display.solidMode ? 2 : (settings.settingsFlags & flagCombine) ? 1 : 0;
@@ -87,8 +83,9 @@ inline int pointOf(int e, int slot) {
 void drawDisc(DeviceContext& dc, int i) {
     const double depth = scene.pointDepth[i];
     const int x = scene.pointScreenX[i], y = scene.pointScreenY[i];
-    if (!(scene.pointRadius[i] > 0 && depth > view.nearDepth && 0 <= x && x <= frameW && 0 <= y &&
-          y <= frameH))
+    const int width = dc.target->width, height = dc.target->height;
+    if (!(scene.pointRadius[i] > 0 && depth > view.nearDepth && 0 <= x && x <= width && 0 <= y &&
+          y <= height))
         return;
     const double radius = view.zoom / depth * scene.pointRadius[i] + 1;
     if (!(radius >= 1)) return; // a radius of 0 or less (or not a number) draws nothing
@@ -144,7 +141,6 @@ void drawLineElement(DeviceContext& dc, int e) {
 } // namespace
 
 void markPoints(int width, int height) {
-    frameW = width, frameH = height;
     const int count = storedPoints();
     if (int(marks.xy.size()) < count) {
         marks.xy.resize(count);
@@ -240,7 +236,7 @@ void renderScene(DeviceContext& dc) {
     if (!dc.target) return;
     setUpFrame(dc);
     pointsPass(dc);
-    markPoints(frameW, frameH);
+    markPoints(dc.target->width, dc.target->height);
     if (display.solidMode)
         solidElements(dc);
     else

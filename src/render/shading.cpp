@@ -2,9 +2,9 @@
 #include "render/shading.h"
 
 #include "platform/platform.h"
-#include "render/camera.h"
-#include "scene/model.h"
-#include "settings/settings.h"
+#include "records/camera.h"
+#include "records/model.h"
+#include "records/settings.h"
 
 #include <algorithm>
 #include <cmath>

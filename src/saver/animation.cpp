@@ -2,9 +2,9 @@
 #include "saver/animation.h"
 
 #include "platform/platform.h"
-#include "saver/display.h"
-#include "saver/fullscreen.h"
-#include "saver/keyframes.h"
+#include "records/display.h"
+#include "records/keyframes.h"
+#include "saver/display_prep.h"
 #include "saver/motion.h"
 
 namespace {
@@ -44,7 +44,7 @@ bool runEnds(const LoopState& loop) {
 }
 
 void playMovie(LoopState& loop) {
-    const int width = display.offscreen.width, height = display.offscreen.height;
+    const int width = saverSurface.offscreen.width, height = saverSurface.offscreen.height;
     MovieState movie;
     movieBegin(movie, width, height);
     do {

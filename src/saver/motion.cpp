@@ -1,12 +1,13 @@
 // The view between frames: display preparation's view steps, movie keyframes, tumble.
 #include "saver/motion.h"
 
-#include "render/camera.h"
-#include "saver/display.h"
-#include "saver/keyframes.h"
-#include "scene/model.h"
-#include "scene/safenumber.h"
-#include "settings/settings.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/keyframes.h"
+#include "records/model.h"
+#include "records/settings.h"
+#include "scene/numbers.h"
+#include "scene/textstore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,10 @@
 // Point, line and plane blocks of the statement pass.
-#include "render/camera.h"
+#include "scene/blocks.h"
+
+#include "records/camera.h"
+#include "records/model.h"
 #include "scene/loadfault.h"
-#include "scene/model.h"
+#include "scene/numbers.h"
 #include "scene/reader.h"
 #include "scene/statements.h"
 #include "scene/textstore.h"

@@ -5,18 +5,18 @@
 #include "geometry/cleanup.h"
 #include "geometry/count.h"
 #include "platform/platform.h"
-#include "render/camera.h"
-#include "saver/display.h"
-#include "saver/keyframes.h"
+#include "platform/progress.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/keyframes.h"
+#include "records/model.h"
+#include "records/settings.h"
 #include "scene/annotate.h"
 #include "scene/loadfault.h"
-#include "scene/model.h"
 #include "scene/options.h"
 #include "scene/reader.h"
 #include "scene/statements.h"
 #include "scene/textstore.h"
-#include "settings/progress.h"
-#include "settings/settings.h"
 
 #include <algorithm>
 #include <new>
@@ -25,10 +25,6 @@
 LoadOutcome loadOutcome;
 
 namespace {
-
-const char* text(const char* english, const char* german) {
-    return ::german() ? german : english;
-}
 
 // The file name in the caption: the part of the path after its last separator.
 std::string fileName(const std::string& path) {
@@ -40,23 +36,23 @@ std::string fileName(const std::string& path) {
 void readSceneFile(const std::string& path) {
     scene.pointCount = scene.elementCount = scene.planeCount = 0;
     platform::setBusyCursor(true);
-    openProgressWindow(text("Load QZL-File: ", "Lade QZL-Datei: ") + fileName(path));
+    openProgressWindow(byLanguage("Load QZL-File: ", "Lade QZL-Datei: ") + fileName(path));
     const long long length = platform::fileLength(path);
-    setProgressText(text("Loading...", "Laden..."));
+    setProgressText(byLanguage("Loading...", "Laden..."));
     fillTextStore(path);
     // The texts are the system's own Latin-1 bytes.
     if (length > chunkPieceSize)
-        setProgressText(text("Counting elements.\r\nBig file.\r\nPlease wait...",
-                             "Elemente z\xE4hlen.\r\nGro\xDF"
-                             "e Datei.\r\nBitte warten..."));
+        setProgressText(byLanguage("Counting elements.\r\nBig file.\r\nPlease wait...",
+                                   "Elemente z\xE4hlen.\r\nGro\xDF"
+                                   "e Datei.\r\nBitte warten..."));
     else
-        setProgressText(
-            text("Counting elements.\r\nPlease wait...", "Elemente z\xE4hlen.\r\nBitte warten..."));
+        setProgressText(byLanguage("Counting elements.\r\nPlease wait...",
+                                   "Elemente z\xE4hlen.\r\nBitte warten..."));
     extractOptions();
     annotateBlockHeaders(textStore.chunkCount);
     countScene();
     allocateScene();
-    setProgressText(text("Parsing syntax...", "Syntax analysieren..."));
+    setProgressText(byLanguage("Parsing syntax...", "Syntax analysieren..."));
     parseStatements();
     fitToScreen();
 }

@@ -1,9 +1,9 @@
 // Taking the OPTIONS block of a scene file out for the movie playback.
 #include "scene/options.h"
 
-#include "saver/keyframes.h"
+#include "records/keyframes.h"
+#include "records/settings.h"
 #include "scene/textstore.h"
-#include "settings/settings.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,9 @@
 // The statement pass state and the checked arithmetic and table access of a load.
 #include "scene/reader.h"
 
+#include "records/model.h"
 #include "scene/loadfault.h"
-#include "scene/model.h"
+#include "scene/numbers.h"
 
 #include <cmath>
 

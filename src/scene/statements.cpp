@@ -4,9 +4,11 @@
 #include "geometry/copy.h"
 #include "geometry/rotate.h"
 #include "geometry/transform.h"
-#include "saver/display.h"
+#include "records/display.h"
+#include "records/model.h"
+#include "scene/blocks.h"
 #include "scene/loadfault.h"
-#include "scene/model.h"
+#include "scene/numbers.h"
 #include "scene/reader.h"
 #include "scene/textstore.h"
 

@@ -10,14 +10,6 @@
 // the numbers read. Faults (LoadFault, std::bad_alloc) pass to the caller.
 void parseStatements();
 
-// The point block whose header line is HEADER (*BEGINPLOT,n,type*): reads n point lines
-// and the closing line with the reader's cursor.
-void readPointBlock(std::string_view header);
-
-// The line (PLANES false) or plane element block whose header line is HEADER: reads n
-// element lines and the closing line with the reader's cursor.
-void readElementBlock(std::string_view header, bool planes);
-
 // Interprets one "=" statement line: upper-cases its keyword, reads a, b, c (and d, e, f
 // when there are more fields) into reader.statementNumbers and calls the operation.
 void runGeometryStatement(std::string_view line);

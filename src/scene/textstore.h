@@ -1,4 +1,5 @@
 // The text store of one scene file, the statement reader and the shared field rules.
+// Numbers in fields are read by scene/numbers.h.
 #pragma once
 
 #include <string>
@@ -35,11 +36,8 @@ void fillTextStoreFrom(std::string_view bytes);
 
 // The next statement line at the cursor (CR LF removed, spaces trimmed, "REM " lines
 // skipped); advances the cursor. At the end of the text the cursor's chunk becomes
-// lastChunk + 1.
-void readStatement(int lastChunk, Cursor& cursor, std::string& line);
-
-// readStatement without a copy: the line as a view into the text store when it lies within
-// one chunk, else into BUFFER. Valid until the store or BUFFER changes.
+// lastChunk + 1. The line is a view into the text store when it lies within one chunk, else
+// into BUFFER; valid until the store or BUFFER changes.
 std::string_view readStatementView(int lastChunk, Cursor& cursor, std::string& buffer);
 
 // Finds TEXT in chunks firstChunk..lastChunk (from startPos in the first). Returns chunk and
@@ -51,14 +49,3 @@ Cursor findText(int lastChunk, int firstChunk, int startPos, std::string_view te
 // comma, or all of it again when there is none.
 std::string_view firstField(std::string_view text);
 std::string_view restField(std::string_view text);
-
-// The number at the start of TEXT (leading spaces skipped; sign, digits, point, exponent
-// E/e/D/d); 0 when there is none. Throws LoadFault when the value overflows a double.
-double readNumber(std::string_view text);
-
-// A number truncated toward zero to 32 bits, low 16 bits as a signed value (40000 gives
-// -25536). Throws LoadFault when the value lies outside the 32-bit range.
-short toInteger(double value);
-inline short readInteger(std::string_view text) {
-    return toInteger(readNumber(text));
-}

@@ -1,10 +1,11 @@
 // The settings record and the parameter file "3d_ini.dat".
 #include "settings/settings.h"
 
+#include "platform/fatal.h"
 #include "platform/platform.h"
-#include "render/camera.h"
-#include "scene/model.h"
-#include "startup/startup.h"
+#include "records/camera.h"
+#include "records/model.h"
+#include "settings/text_fields.h"
 
 #include <cerrno>
 #include <cmath>
@@ -13,43 +14,9 @@
 #include <cstring>
 #include <vector>
 
-Settings settings;
-std::string sceneFilePath;
-
 namespace {
 
 constexpr int valueCount = 45;
-
-// The file split into its fields by the text-file rules: a field ends at a line feed or at
-// a comma outside double quotes, a CR before the line feed is dropped, and a field that
-// starts with a double quote loses it and its closing one. A last field without an ending
-// is still a field when it holds anything.
-std::vector<std::string> splitFields(const std::string& contents) {
-    std::vector<std::string> fields;
-    std::string field;
-    bool quoted = false, started = false;
-    auto finish = [&] {
-        if (!field.empty() && field.back() == '\r') field.pop_back();
-        if (!field.empty() && field.front() == '"') {
-            field.erase(0, 1);
-            if (!field.empty() && field.back() == '"') field.pop_back();
-        }
-        fields.push_back(field);
-        field.clear();
-        quoted = started = false;
-    };
-    for (char c : contents) {
-        if (c == '"') quoted = !quoted;
-        if (c == '\n' || (c == ',' && !quoted)) {
-            finish();
-            continue;
-        }
-        field += c;
-        started = true;
-    }
-    if (started) finish();
-    return fields;
-}
 
 [[noreturn]] void badField(int number) {
     fatalError("The parameter file " + std::string(parameterFileName) + " is damaged: value " +

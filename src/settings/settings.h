@@ -1,44 +1,9 @@
-// The settings record and its parameter file "3d_ini.dat".
+// The parameter file "3d_ini.dat": reading it into the settings record and the view, writing it.
 #pragma once
 
-#include "platform/colour.h"
+#include "records/settings.h"
 
-#include <cstdint>
 #include <string>
-
-// Settings flag bits.
-enum : uint32_t {
-    flagDarkBackground = 0x02,
-    flagPoints = 0x08,
-    flagGerman = 0x10,
-    flagSolid = 0x20,
-    flagShading = 0x40,
-    flagCombine = 0x80,
-    flagLabels = 0x200,
-};
-
-inline constexpr uint32_t defaultSettingsFlags = 0x17A;
-
-// The settings record (the nine view values live in `view`, render/camera.h). Set to
-// defaults at start; reloaded by loadSettings before every scene in saver mode; a scene's
-// "FIND," line replaces highlightName.
-struct Settings {
-    uint32_t settingsFlags = defaultSettingsFlags;
-    std::string highlightName;
-    Rgb highlight{128, 0, 128};
-    Rgb lineColorOnDark{255, 255, 0};
-    Rgb lineColorOnLight{0, 0, 0};
-    Rgb colorPairDarkA[2] = {{64, 32, 0}, {0, 0, 64}};
-    Rgb colorPairDarkB[2] = {{64, 32, 0}, {0, 64, 0}};
-    Rgb colorPairLightA[2] = {{0, 192, 192}, {192, 0, 0}};
-    Rgb colorPairLightB[2] = {{0, 192, 0}, {192, 0, 0}};
-};
-
-extern Settings settings;
-
-inline bool german() {
-    return (settings.settingsFlags & flagGerman) != 0;
-}
 
 // The parameter file's name, opened in the current directory.
 inline constexpr const char* parameterFileName = "3d_ini.dat";
@@ -59,9 +24,6 @@ void loadSettingsFrom(const std::string& path);
 // exists keeps every value but settingsFlags: they are read from it first. A file that
 // cannot be written ends the program.
 void saveSettings();
-
-// The path of the scene file last loaded (value 45 of the parameter file).
-extern std::string sceneFilePath;
 
 // The parameter file's number format: at most 15 significant digits, no trailing zeros or
 // point, plain from 0.000001 to below 1e12, else "1.0E+012" form.

@@ -1,6 +1,8 @@
 // The qzsaver program entry.
+#include "platform/platform.h"
 #include "startup/startup.h"
 
 int main(int argc, char** argv) {
+    platform::useDesktopBackend();
     return runProgram(argc, argv);
 }

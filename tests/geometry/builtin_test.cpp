@@ -1,9 +1,9 @@
 // The built-in object and the scene tables it is built into.
 #include "geometry/builtin.h"
 
-#include "render/camera.h"
-#include "saver/display.h"
-#include "scene/model.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/model.h"
 
 #include <gtest/gtest.h>
 

@@ -81,16 +81,16 @@ TEST(DeleteElement, MovesEveryStoredElementAboveDown) {
     // Elements 1..3 counted, 4 stored beyond the count.
     buildElements({{{1, 2}}, {{3, 4, 5}}, {{6, 7}}, {{8, 9}}});
     scene.elementCount = 3;
-    deleteElement(2);
+    deleteElements(2, 1);
     EXPECT_EQ(scene.elementCount, 2);
     EXPECT_EQ(slotsOf(2), (Slots{6, 7}));
     EXPECT_EQ(elementPoint(2, 3), 0);
     EXPECT_EQ(slotsOf(3), (Slots{8, 9}));
     EXPECT_EQ(scene.elementPointCount[4], 0);
-    deleteElement(3);
-    deleteElement(1);
-    deleteElement(1);
-    deleteElement(1);
+    deleteElements(3, 1);
+    deleteElements(1, 1);
+    deleteElements(1, 1);
+    deleteElements(1, 1);
     EXPECT_EQ(scene.elementCount, 0);
 }
 

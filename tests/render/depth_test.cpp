@@ -1,7 +1,7 @@
 // Depth keys and the exact order of the depth sort.
 #include "render/depth.h"
 
-#include "scene/model.h"
+#include "records/model.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "platform/gdi.h"
-#include "render/camera.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/model.h"
 #include "render/shading.h"
-#include "saver/display.h"
-#include "scene/model.h"
 #include "settings/settings.h"
 
 #include <initializer_list>

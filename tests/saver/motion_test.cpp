@@ -1,10 +1,10 @@
 // The view between frames: display preparation's view steps, movie keyframes, tumble.
 #include "saver/motion.h"
 
-#include "render/camera.h"
-#include "saver/display.h"
-#include "saver/keyframes.h"
-#include "scene/model.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/keyframes.h"
+#include "records/model.h"
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>

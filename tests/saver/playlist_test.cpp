@@ -1,10 +1,10 @@
 // Scene preparation: which files count as scene files, and the playlist's directory search.
-#include "saver/playlist.h"
+#include "saver/saver_mode.h"
 
-#include "saver/display.h"
-#include "saver/fullscreen.h"
-#include "saver/keyframes.h"
-#include "scene/model.h"
+#include "records/display.h"
+#include "records/keyframes.h"
+#include "records/model.h"
+#include "saver/display_prep.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -88,8 +88,8 @@ TEST(Playlist, PrepareSceneKeepsTheSceneWhenNoFileCanBeLoaded) {
 
     // After a saver window has closed, the surface size is that window's client area.
     prepareDisplay();
-    EXPECT_EQ(display.offscreen.width, 640);
-    EXPECT_EQ(display.offscreen.height, 460);
+    EXPECT_EQ(saverSurface.offscreen.width, 640);
+    EXPECT_EQ(saverSurface.offscreen.height, 460);
     closeDisplay();
     prepareScene(cube);
     EXPECT_EQ(display.fitWidth, 640);

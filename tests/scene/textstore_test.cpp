@@ -1,5 +1,6 @@
 // The text store, the statement reader and the field and number rules.
 #include "scene/loadfault.h"
+#include "scene/numbers.h"
 #include "scene/textstore.h"
 #include "support/tempdir.h"
 
@@ -10,6 +11,12 @@
 #include <vector>
 
 namespace {
+
+// The next statement line as a copy.
+void readStatement(int lastChunk, Cursor& cursor, std::string& line) {
+    std::string buffer;
+    line = std::string(readStatementView(lastChunk, cursor, buffer));
+}
 
 // Every statement line of the store, read until the cursor passes the last chunk.
 std::vector<std::string> statements(std::string_view text) {

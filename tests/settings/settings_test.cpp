@@ -1,8 +1,8 @@
 // The settings record and the parameter file.
 #include "settings/settings.h"
 
-#include "render/camera.h"
-#include "scene/model.h"
+#include "records/camera.h"
+#include "records/model.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,10 @@
 // Start-up: mode choice, scene folder from the marker file or the current directory.
 #include "startup/startup.h"
 
+#include "records/settings.h"
+#include "records/startup.h"
 #include "settings/settings.h"
+#include "settings/text_fields.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

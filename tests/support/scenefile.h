@@ -2,17 +2,17 @@
 #pragma once
 
 #include "geometry/count.h"
-#include "render/camera.h"
-#include "saver/display.h"
-#include "saver/keyframes.h"
+#include "platform/progress.h"
+#include "records/camera.h"
+#include "records/display.h"
+#include "records/keyframes.h"
+#include "records/model.h"
 #include "scene/annotate.h"
 #include "scene/loader.h"
-#include "scene/model.h"
 #include "scene/options.h"
 #include "scene/reader.h"
 #include "scene/statements.h"
 #include "scene/textstore.h"
-#include "settings/progress.h"
 #include "settings/settings.h"
 #include "support/tempdir.h"
 

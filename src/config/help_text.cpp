@@ -1,8 +1,8 @@
 // The help text of the configuration dialog, German and English.
-#include "settings/help_text.h"
+#include "config/help_text.h"
 
-#include "settings/settings.h"
-#include "startup/startup.h"
+#include "records/settings.h"
+#include "records/startup.h"
 
 #include <initializer_list>
 
@@ -108,5 +108,5 @@ std::string englishHelp(const std::string& folder) {
 } // namespace
 
 std::string helpText() {
-    return german() ? germanHelp(startup.sceneFolder) : englishHelp(startup.sceneFolder);
+    return byLanguage(englishHelp(startup.sceneFolder), germanHelp(startup.sceneFolder));
 }

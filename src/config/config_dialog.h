@@ -21,5 +21,6 @@ platform::DialogSpec configDialogSpec();
 // 113 English).
 void fillHelpText(platform::DialogHandle dialog);
 
-// runConfiguration(), the mode itself, is declared with the other mode in startup/startup.h:
-// it runs dialog 4 until its exit button is pressed (or the dialog is closed).
+// Configuration mode: runs dialog 4 until its exit button is pressed (or the dialog is
+// closed).
+void runConfiguration();

@@ -1,12 +1,22 @@
-// Numbers read from scene text outside a load.
+// The number reader of scene text: the number at the start of a field, integers, colour bytes.
 #pragma once
 
 #include "scene/loadfault.h"
-#include "scene/textstore.h"
 
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+
+// The number at the start of TEXT (leading spaces skipped; sign, digits, point, exponent
+// E/e/D/d); 0 when there is none. Throws LoadFault when the value overflows a double.
+double readNumber(std::string_view text);
+
+// A number truncated toward zero to 32 bits, low 16 bits as a signed value (40000 gives
+// -25536). Throws LoadFault when the value lies outside the 32-bit range.
+short toInteger(double value);
+inline short readInteger(std::string_view text) {
+    return toInteger(readNumber(text));
+}
 
 // The number at the start of TEXT by the scene field rules, for readers that run after the
 // load (keyframes at playback, label names every frame): a value too large for a double

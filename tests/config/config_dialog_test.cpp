@@ -1,8 +1,8 @@
 // Dialog 4's description and the help text in both languages.
-#include "settings/config_dialog.h"
-#include "settings/help_text.h"
+#include "config/config_dialog.h"
+#include "config/help_text.h"
+#include "records/startup.h"
 #include "settings/settings.h"
-#include "startup/startup.h"
 
 #include <gtest/gtest.h>
 

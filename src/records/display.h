@@ -1,8 +1,7 @@
-// The display values of one scene: flags, line colour, fit size, window and surface.
+// The display values of one scene: flags, line colour, label size, fit size.
 #pragma once
 
 #include "platform/colour.h"
-#include "platform/gdi.h"
 
 #include <cstdint>
 
@@ -16,9 +15,6 @@ struct Display {
     double maxAbsCoordinate = 0.001;
     double labelSizeFactor = 0; // set to 1 by display preparation
     int16_t fitWidth = 640, fitHeight = 480;
-    bool windowOpen = false;
-    Surface offscreen;      // the off-screen bitmap, client size, created once per scene
-    DeviceContext memoryDC; // draws into `offscreen`
 };
 
 extern Display display;

@@ -1,8 +1,8 @@
 // The view: rotation, projection, clamping, fitting.
-#include "render/camera.h"
+#include "records/camera.h"
 
-#include "saver/display.h"
-#include "scene/model.h"
+#include "records/display.h"
+#include "records/model.h"
 
 #include <gtest/gtest.h>
 

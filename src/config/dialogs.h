@@ -8,6 +8,3 @@
 // Creates dialog NUMBER hidden: 8 the progress window (with CAPTION), 4 the configuration
 // dialog (its caption follows the language). Any other number creates nothing (returns 0).
 platform::DialogHandle buildDialog(int number, const std::string& caption);
-
-// The description of dialog 8 with CAPTION on the current screen.
-platform::DialogSpec progressDialogSpec(const std::string& caption);

@@ -1,7 +1,18 @@
 // The saver window and its off-screen surface for one scene.
 #pragma once
 
+#include "platform/gdi.h"
+
 #include <string>
+
+// The saver window's off-screen surface. Created by prepareDisplay at the window's client size
+// once per scene, drawn by presentFrame, dropped by closeDisplay.
+struct SaverSurface {
+    Surface offscreen;
+    DeviceContext memoryDC; // draws into `offscreen`
+};
+
+extern SaverSurface saverSurface;
 
 // The caption's fixed beginning; the playlist entry of the scene follows it.
 inline constexpr const char* captionPrefix = "Qorvel Show Screen Saver presents: ";

@@ -1,8 +1,13 @@
 // The progress window shown while a scene file loads (dialog 8).
 #pragma once
 
+#include "platform/platform.h"
+
 #include <string>
 #include <vector>
+
+// The description of dialog 8 with CAPTION, centred on the current screen.
+platform::DialogSpec progressDialogSpec(const std::string& caption);
 
 // Builds dialog 8 with CAPTION and shows it. At most one exists.
 void openProgressWindow(const std::string& caption);

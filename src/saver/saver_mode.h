@@ -1,4 +1,4 @@
-// Saver mode: which scene files to show, and the preparation of each scene.
+// Saver mode: which scene files to show, the preparation of each scene, the mode itself.
 #pragma once
 
 #include <cstdint>
@@ -37,3 +37,8 @@ bool acceptedAsScene(const std::string& path, const std::string& firstLine);
 // file (or a directory, or a file that is not accepted) keeps the scene in memory, or
 // gives the built-in object when the scene is empty.
 void prepareScene(const std::string& path);
+
+// Saver mode: DEMO.QZL of the scene folder until a stop request, else a random scene file of
+// the folder every 30 seconds until the user moves the mouse; without any scene file the
+// "no file" message box.
+void runSaver();

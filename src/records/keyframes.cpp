@@ -1,5 +1,5 @@
 // The keyframe list record.
-#include "saver/keyframes.h"
+#include "records/keyframes.h"
 
 Keyframes keyframes;
 

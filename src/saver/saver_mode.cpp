@@ -1,13 +1,14 @@
 // Saver mode: DEMO.QZL without a time limit, else a random scene of the folder every 30 s.
-#include "saver/playlist.h"
+#include "saver/saver_mode.h"
 
 #include "geometry/builtin.h"
 #include "platform/platform.h"
+#include "records/display.h"
+#include "records/startup.h"
 #include "saver/animation.h"
-#include "saver/display.h"
 #include "scene/loader.h"
+#include "settings/marker_file.h"
 #include "settings/settings.h"
-#include "startup/startup.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,26 +45,20 @@ std::mt19937& generator() {
 
 // The no-file message in the current language, the folder between double quotes.
 void reportNoSceneFile() {
-    if (german())
-        platform::messageBox("Weder Datei 'DEMO.QZL' noch alternative QZL-Dateien im Pfad \"" +
-                                 startup.sceneFolder + "\" gefunden.",
-                             "QZdemo! Meldung");
-    else
-        platform::messageBox("Neither file 'DEMO.QZL' nor alternative files in path \"" +
-                                 startup.sceneFolder + "\" found.",
-                             "QZdemo! Message");
+    const std::string& folder = startup.sceneFolder;
+    platform::messageBox(
+        byLanguage("Neither file 'DEMO.QZL' nor alternative files in path \"" + folder +
+                       "\" found.",
+                   "Weder Datei 'DEMO.QZL' noch alternative QZL-Dateien im Pfad \"" + folder +
+                       "\" gefunden."),
+        byLanguage("QZdemo! Message", "QZdemo! Meldung"));
 }
 
 // Second search: the marker file's folder again, cut after its last "/" (its parent, when
 // it was written without a trailing "/").
 void listParentFolder() {
-    const std::string marker = startup.windowsDirectory + markerFileName;
-    if (!platform::fileExists(marker)) return;
-    const auto contents = platform::readFile(marker);
-    if (!contents) fatalError("Cannot read the file " + marker + ".");
     std::string folder;
-    if (!readFirstField(*contents, folder))
-        fatalError("The file " + marker + " ends before its first line is complete.");
+    if (!readMarkerFile(folder)) return;
     if (const size_t slash = folder.rfind('/'); slash != std::string::npos)
         folder.resize(slash + 1);
     startup.sceneFolder = folder;

@@ -1,19 +1,16 @@
 // Configuration mode: dialog 4, its event loop, the path entry and the language switch.
-#include "settings/config_dialog.h"
+#include "config/config_dialog.h"
 
-#include "settings/dialogs.h"
-#include "settings/help_text.h"
+#include "config/dialogs.h"
+#include "config/help_text.h"
+#include "platform/fatal.h"
+#include "records/startup.h"
+#include "settings/marker_file.h"
 #include "settings/settings.h"
-#include "startup/startup.h"
 
 using namespace platform;
 
 namespace {
-
-// One text in the dialog's language.
-const std::string& pick(const std::string& germanText, const std::string& englishText) {
-    return german() ? germanText : englishText;
-}
 
 // Control 105 holds the notice in German, 106 in English; the other one stays empty.
 const std::string redistributionGerman =
@@ -28,24 +25,30 @@ std::vector<ControlSpec> configControls() {
         {100, ControlClass::Static, "", styleBlackFrame, 5, 5, 570, 155},
         {101, ControlClass::Static, startup.versionText, centred, 15, 10, 550, 25},
         {102, ControlClass::Static,
-         pick("Qorvel-Show, der Bildschirmschoner zum 3D-Modellierprogramm \"Qorvel\"",
-              "Qorvel-Show, the screensaver of the 3D-modeller \"Qorvel\""),
+         byLanguage<std::string>(
+             "Qorvel-Show, the screensaver of the 3D-modeller \"Qorvel\"",
+             "Qorvel-Show, der Bildschirmschoner zum 3D-Modellierprogramm \"Qorvel\""),
          centred, 10, 35, 555, 20},
         {103, ControlClass::Static,
-         pick("geschrieben vom Autor des Qorvel-Modellierers", "written by the author of Qorvel"),
+         byLanguage<std::string>("written by the author of Qorvel",
+                                 "geschrieben vom Autor des Qorvel-Modellierers"),
          centred, 10, 55, 555, 20},
-        {104, ControlClass::Static, pick("Alle Rechte vorbehalten.", "All rights reserved."),
-         centred, 10, 85, 555, 20},
-        {105, ControlClass::Static, pick(redistributionGerman, ""), centred, 10, 115, 555, 20},
-        {106, ControlClass::Static, pick("", redistributionEnglish), centred, 10, 135, 555, 20},
+        {104, ControlClass::Static,
+         byLanguage<std::string>("All rights reserved.", "Alle Rechte vorbehalten."), centred, 10,
+         85, 555, 20},
+        {105, ControlClass::Static, byLanguage<std::string>("", redistributionGerman), centred, 10,
+         115, 555, 20},
+        {106, ControlClass::Static, byLanguage<std::string>(redistributionEnglish, ""), centred, 10,
+         135, 555, 20},
         {configHelpText, ControlClass::Edit, "Text",
          styleMultiLine | styleCentre | styleAutoVScroll | styleVScrollBar | styleBorder, 5, 165,
          570, 150},
-        {configPathButton, ControlClass::Button, pick("&Pfad eingeben", "&Enter path"), button, 72,
-         360, 125, 30},
-        {configExitButton, ControlClass::Button, pick("&Schließen", "&Exit"), button, 392, 360, 125,
-         30},
-        {112, ControlClass::Static, pick("Sprache:", "Language:"), styleLeft, 72, 326, 200, 20},
+        {configPathButton, ControlClass::Button,
+         byLanguage<std::string>("&Enter path", "&Pfad eingeben"), button, 72, 360, 125, 30},
+        {configExitButton, ControlClass::Button, byLanguage<std::string>("&Exit", "&Schließen"),
+         button, 392, 360, 125, 30},
+        {112, ControlClass::Static, byLanguage<std::string>("Language:", "Sprache:"), styleLeft, 72,
+         326, 200, 20},
         {configEnglishButton, ControlClass::Button, "English",
          styleAutoRadio | styleGroup | styleTabStop, 232, 325, 75, 20},
         {configGermanButton, ControlClass::Button, "Deutsch", styleAutoRadio | styleTabStop, 392,
@@ -57,18 +60,17 @@ std::vector<ControlSpec> configControls() {
 // The path entry (control 110): the answer becomes the scene folder; a non-empty one goes
 // to WIN.INI and, as one CR LF line, into the marker file.
 void enterPath() {
-    const std::string answer = inputBox(pick("Qorvel Bildschirmschoner", "Qorvel-Show Screensaver"),
-                                        pick("QZL-Pfad ändern (z.B. \"C:\\3d_saver\\\"):",
-                                             "Enter QZL-path (i.e. \"C:\\3d_saver\\\"):"),
-                                        startup.sceneFolder);
+    const std::string answer =
+        inputBox(byLanguage<std::string>("Qorvel-Show Screensaver", "Qorvel Bildschirmschoner"),
+                 byLanguage<std::string>("Enter QZL-path (i.e. \"C:\\3d_saver\\\"):",
+                                         "QZL-Pfad ändern (z.B. \"C:\\3d_saver\\\"):"),
+                 startup.sceneFolder);
     startup.sceneFolder = answer;
     if (answer.empty()) return;
     if (!writeProfileString("Qorvel-Show", "DEMOSTRING", answer))
         messageBox("The file win.ini in " + startup.windowsDirectory + " cannot be written.",
                    "QZ!Saver");
-    const std::string marker = startup.windowsDirectory + markerFileName;
-    if (!writeFileAtomic(marker, answer + "\r\n"))
-        fatalError("The file " + marker + " cannot be written.");
+    writeMarkerFile(answer);
 }
 
 // The language switch (113 or 114): the language follows button 114, the parameter file
@@ -95,7 +97,7 @@ DialogSpec configDialogSpec() {
     screenSize(screenW, screenH);
     DialogSpec layout;
     layout.number = 4;
-    layout.caption = pick("Qorvel Bildschirmschoner", "Qorvel Screensaver");
+    layout.caption = byLanguage<std::string>("Qorvel Screensaver", "Qorvel Bildschirmschoner");
     layout.width = 589;
     layout.height = 425;
     layout.x = (screenW - 589) / 2;

@@ -1,8 +1,8 @@
 // View state, rotation, projection and fitting the scene to the surface.
-#include "render/camera.h"
+#include "records/camera.h"
 
-#include "saver/display.h"
-#include "scene/model.h"
+#include "records/display.h"
+#include "records/model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,7 @@
 // The progress window.
-#include "settings/progress.h"
+#include "platform/progress.h"
 
 #include "platform/internal.h"
-#include "settings/dialogs.h"
 
 #include <cstdio>
 
@@ -13,10 +12,30 @@ namespace {
 platform::DialogHandle progressWindow = 0;
 }
 
+using namespace platform;
+
+DialogSpec progressDialogSpec(const std::string& caption) {
+    int screenW, screenH;
+    screenSize(screenW, screenH);
+    DialogSpec layout;
+    layout.number = 8;
+    layout.caption = caption;
+    layout.width = 300;
+    layout.height = 147;
+    layout.x = (screenW - 300) / 2;
+    layout.y = (screenH - 147) / 2;
+    layout.style = dialogCaption | dialogModalFrame;
+    layout.controls = {
+        {100, ControlClass::Static, "", styleBlackFrame, 10, 10, 270, 100},
+        {101, ControlClass::Static, "", styleCentre, 20, 20, 250, 80},
+    };
+    return layout;
+}
+
 void openProgressWindow(const std::string& caption) {
     closeProgressWindow();
     progressLog.push_back("caption: " + caption);
-    progressWindow = buildDialog(8, caption);
+    progressWindow = createDialog(progressDialogSpec(caption));
     platform::showDialog(progressWindow);
 }
 

@@ -1,5 +1,5 @@
 // The scene tables and their allocation.
-#include "scene/model.h"
+#include "records/model.h"
 
 #include <algorithm>
 #include <new>

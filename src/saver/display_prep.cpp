@@ -1,15 +1,17 @@
 // The saver window and its off-screen surface.
-#include "saver/fullscreen.h"
+#include "saver/display_prep.h"
 
+#include "platform/fatal.h"
 #include "platform/platform.h"
+#include "records/display.h"
 #include "render/renderer.h"
-#include "saver/display.h"
 #include "saver/motion.h"
-#include "saver/playlist.h"
-#include "startup/startup.h"
+#include "saver/saver_mode.h"
 
 #include <algorithm>
 #include <new>
+
+SaverSurface saverSurface;
 
 namespace {
 
@@ -30,28 +32,26 @@ void prepareDisplay() {
     int screenW, screenH;
     platform::screenSize(screenW, screenH);
     platform::openSaverWindow(captionPrefix + sceneEntry(), screenW - 220, 60, 200, 150);
-    display.windowOpen = true;
 
     int clientW, clientH;
     platform::clientSize(clientW, clientH);
     display.fitWidth = to16(clientW);
     display.fitHeight = to16(clientH);
     try {
-        createSurface(display.offscreen, display.fitWidth, display.fitHeight);
+        createSurface(saverSurface.offscreen, display.fitWidth, display.fitHeight);
     } catch (const std::bad_alloc&) {
         fatalError("Not enough memory for the off-screen bitmap of " +
                    std::to_string(display.fitWidth) + " x " + std::to_string(display.fitHeight) +
                    " pixels.");
     }
-    display.memoryDC = DeviceContext{};
-    display.memoryDC.target = &display.offscreen;
+    saverSurface.memoryDC = DeviceContext{};
+    saverSurface.memoryDC.target = &saverSurface.offscreen;
 }
 
 void closeDisplay() {
     platform::closeSaverWindow();
-    display.windowOpen = false;
-    display.memoryDC = DeviceContext{};
-    display.offscreen = Surface{};
+    saverSurface.memoryDC = DeviceContext{};
+    saverSurface.offscreen = Surface{};
 }
 
 void setWindowCaption(const std::string& caption) {
@@ -59,6 +59,6 @@ void setWindowCaption(const std::string& caption) {
 }
 
 void presentFrame() {
-    renderScene(display.memoryDC);
-    platform::presentSurface(display.offscreen);
+    renderScene(saverSurface.memoryDC);
+    platform::presentSurface(saverSurface.offscreen);
 }

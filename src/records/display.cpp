@@ -1,5 +1,5 @@
 // The display values record.
-#include "saver/display.h"
+#include "records/display.h"
 
 Display display;
 

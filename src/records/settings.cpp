@@ -1,0 +1,5 @@
+// The settings record.
+#include "records/settings.h"
+
+Settings settings;
+std::string sceneFilePath;
