@@ -6,7 +6,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-for tool in desktop-file-validate appstreamcli xmllint man cpack dpkg-deb dpkg-shlibdeps; do
+for tool in desktop-file-validate appstreamcli xmllint man readelf cpack dpkg-deb dpkg-shlibdeps; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 
@@ -39,6 +39,8 @@ listed=$(cd "$usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 [ "$listed" = "$expected" ] ||
     fail "installed files differ from the list:$(diff <(echo "$expected") <(echo "$listed") | sed 's/^/ /')"
 [ -x "$usr/bin/qzsaver" ] && [ -x "$usr/bin/qzl" ] || fail "the programs are not executable"
+# The scene tool runs where no toolkit is installed.
+readelf -d "$usr/bin/qzl" | grep -q 'NEEDED.*libfltk' && fail "qzl needs FLTK"
 [ -L "$usr/libexec/xscreensaver/qzsaver" ] || fail "libexec/xscreensaver/qzsaver is not a link"
 [ "$(cd "$usr/libexec/xscreensaver" && realpath -e qzsaver)" = "$usr/bin/qzsaver" ] ||
     fail "libexec/xscreensaver/qzsaver does not lead to bin/qzsaver"
