@@ -77,9 +77,9 @@ poll 5 changed || fail "the picture does not change"
 # A small move: the daemon stays blanked, and our saver must neither end nor move the pointer.
 xdotool mousemove_relative 2 1
 ours() { tail -n +"$((activated + 1))" "$work/daemon.log" | grep -E "qzsaver|pid $saver\b" | grep -E 'crashed|exited'; }
-trouble() { ! kill -0 "$saver" 2>/dev/null || ours; }
+trouble() { gone "$saver" || ours; }
 poll 2 trouble && fail "after a small pointer move: $(ours)"
-kill -0 "$saver" 2>/dev/null || fail "qzsaver ended after a small pointer move"
+gone "$saver" && fail "qzsaver ended after a small pointer move"
 pointer=$(xdotool getmouselocation --shell | grep -E '^[XY]=' | tr '\n' ' ')
 [ "$pointer" = "X=302 Y=201 " ] || fail "the pointer moved: $pointer"
 status=$(daemon_command -time)
@@ -87,7 +87,6 @@ status=$(daemon_command -time)
 shot "$work/c.png" && at_least "$(lit "$work/c.png" $screen)" 0.0001 || fail "black after the pointer move"
 
 daemon_command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
-ended() { ! kill -0 "$saver" 2>/dev/null; }
-poll 2 ended || fail "qzsaver still runs 2 s after -deactivate"
+poll 2 gone "$saver" || fail "qzsaver still runs 2 s after -deactivate"
 saver=""
 echo "host_xscreensaver: passed"

@@ -7,10 +7,11 @@
 #                                  savers as root) with the few variables a host passes on
 #   user_command COMMAND…          the same command line, left in USER_COMMAND
 #   savers_of PID                  the qzsaver processes below process PID
+#   gone PID                       true once process PID has ended (a zombie counts as ended)
 #   shot FILE                      a picture of the whole screen
 #   lit FILE GEOMETRY              the share of pixels in GEOMETRY (WxH+X+Y) that are not black
-#   light FILE GEOMETRY            the share of pixels in GEOMETRY that are white
-#   ink_box FILE GEOMETRY          the box (WxH+X+Y, relative to GEOMETRY) of what is not white
+#   ink_centre FILE GEOMETRY       the centre "X Y" of what is not black in GEOMETRY, relative
+#                                  to it (nothing: "none")
 #   same FILE FILE GEOMETRY        true when both pictures are equal in GEOMETRY
 
 host_uid=$(id -u)
@@ -75,14 +76,26 @@ savers_of() {
     return 0
 }
 
+gone() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
+    [[ "$state" == Z* ]]
+}
+
 shot() { import -window root "$1" 2>/dev/null; }
 
 measure() {
     convert "$1" -crop "$2" +repage -colorspace gray "${@:3}" -format '%[fx:mean]' info:
 }
 lit() { measure "$1" "$2" -threshold 1%; }
-light() { measure "$1" "$2" -threshold 97%; }
-ink_box() { convert "$1" -crop "$2" +repage -fuzz 3% -format '%@' info:; }
+ink_centre() {
+    local box
+    # A black frame first, so that the trim takes black for the background.
+    box=$(convert "$1" -crop "$2" +repage -bordercolor black -border 1 -fuzz 1% -format '%@' info: 2>/dev/null)
+    [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 1 ] ||
+        { echo none; return; }
+    echo "$((BASH_REMATCH[3] - 1 + BASH_REMATCH[1] / 2)) $((BASH_REMATCH[4] - 1 + BASH_REMATCH[2] / 2))"
+}
 same() {
     local pixels
     convert "$1" -crop "$3" +repage "$1.part.png" && convert "$2" -crop "$3" +repage "$2.part.png" &&
