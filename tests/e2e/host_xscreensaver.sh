@@ -30,7 +30,7 @@ fail() {
     exit 1
 }
 
-hosts_setup "$work" "$build" "$source"
+hosts_setup "$work" "$build"
 cp "$source"/samples/*.QZL "$work/scenes/"
 chown -R "$host_uid:$host_gid" "$work/scenes"
 # A wide pointer hysteresis: whether the daemon stays blanked then depends on our saver alone

@@ -31,7 +31,7 @@ fail() {
     exit 1
 }
 
-hosts_setup "$work" "$build" "$source"
+hosts_setup "$work" "$build"
 # One scene that tumbles: the same scene on both monitors, so each picture can be compared
 # with where its monitor is.
 cp "$source/samples/GOBLET.QZL" "$work/scenes/DEMO.QZL"

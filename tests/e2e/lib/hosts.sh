@@ -1,6 +1,6 @@
 # Sourced by the tests that run the saver under a real screen-saver host (after lib/xvfb.sh).
 #
-#   hosts_setup WORK BUILD SOURCE  exits 77 unless the saver has a hosted mode; otherwise makes
+#   hosts_setup WORK BUILD         exits 77 unless the saver has a hosted mode; otherwise makes
 #                                  WORK/bin/qzsaver and a home WORK/home whose marker file
 #                                  names WORK/scenes/, all readable by the host's user
 #   as_user COMMAND…               runs COMMAND as an unprivileged user (hosts will not start
@@ -22,7 +22,7 @@ if [ "$host_uid" -eq 0 ]; then
 fi
 
 hosts_setup() {
-    local work=$1 build=$2 source=$3
+    local work=$1 build=$2
     for tool in import convert compare setpriv; do
         command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
     done
