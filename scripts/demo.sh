@@ -12,7 +12,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${QZSAVER_DISPLAY:-}" ]; then
     # No desktop: play 30 virtual seconds headless and keep the frames as pictures.
     frames=$(mktemp -d)
     echo "demo: no DISPLAY; playing headless, frames go to $frames"
-    QZSAVER_WINDIR="$windir" QZSAVER_MAX_FRAMES=${QZSAVER_MAX_FRAMES:-1500} \
+    QZSAVER_DISPLAY=headless QZSAVER_WINDIR="$windir" QZSAVER_MAX_FRAMES=${QZSAVER_MAX_FRAMES:-1500} \
         QZSAVER_CAPTURE="$frames" ../build/qzsaver /s "$@"
     echo "demo: $(ls "$frames" | wc -l) frames in $frames"
 else

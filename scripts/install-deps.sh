@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config git
-    libfltk1.3-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation
+    libfltk1.3-dev libx11-dev libxext-dev libxss-dev libxtst-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation
     libgtest-dev libbenchmark-dev libcairo2-dev
     clang libclang-rt-dev
     xvfb xdotool x11-utils imagemagick jq

@@ -79,7 +79,7 @@ void enterPath() {
 // other values as they are written).
 void switchLanguage(DialogHandle& dialog) {
     const bool toGerman = controlChecked(dialog, configGermanButton);
-    if (fileExists(parameterFileName)) loadSettings();
+    if (fileExists(parameterFilePath())) loadSettings();
     if (toGerman)
         settings.settingsFlags |= flagGerman;
     else

@@ -40,11 +40,40 @@ std::string oneLine(const std::string& text) {
 
 namespace internal {
 const Backend* desktopTable = nullptr;
+const Backend* hostedTable = nullptr;
+bool (*openHostedWindow)(unsigned long, const std::string&, std::string&) = nullptr;
+
+namespace {
+bool hostedMode = false; // written once, by useHostedWindow
+} // namespace
 
 const Backend& backend() {
-    return headless() ? headlessTable : *desktopTable;
+    if (headless()) return headlessTable;
+    return hostedMode ? *hostedTable : *desktopTable;
 }
 } // namespace internal
+
+std::string displayProblem() {
+    const char* mode = std::getenv("QZSAVER_DISPLAY");
+    if (mode && std::strcmp(mode, "headless") == 0) return {};
+    const char* x = std::getenv("DISPLAY");
+    if (x && *x) return {};
+    return "no X display: DISPLAY is not set. QZ!Saver needs an X display (in a Wayland "
+           "session, XWayland) or QZSAVER_DISPLAY=headless for a run without a screen.";
+}
+
+bool useHostedWindow(unsigned long window, const std::string& name, std::string& error) {
+    internal::hostedMode = true;
+    return headless() || internal::openHostedWindow(window, name, error);
+}
+
+bool hosted() {
+    return internal::hostedMode;
+}
+
+bool dialogsAsText() {
+    return headless() || internal::hostedMode;
+}
 
 bool headless() {
     static const bool chosen = [] {

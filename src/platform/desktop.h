@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/internal.h"
+#include "platform/window_backends.h"
 
 #include <string>
 
@@ -34,3 +35,25 @@ void desktopBusyCursor(bool busy);
 void hideSaverWindow();
 
 } // namespace platform::internal
+
+namespace platform::desktopBackend {
+
+// Milliseconds of the real clock since the first call (the desktop and hosted backends).
+uint32_t tickCount();
+
+} // namespace platform::desktopBackend
+
+namespace platform::internal {
+
+// The hosted backend (hosted_window.cpp), offered together with the desktop one.
+extern const Backend hostedBackendTable;
+
+} // namespace platform::internal
+
+namespace platform::hostedBackend {
+
+// Connects to the display and checks the host's WINDOW (0: the root window); see
+// useHostedWindow.
+bool open(unsigned long window, const std::string& name, std::string& error);
+
+} // namespace platform::hostedBackend

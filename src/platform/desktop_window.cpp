@@ -1,14 +1,16 @@
-// The desktop saver window (FLTK): a double-buffered window that shows one whole frame per
-// presentation, and turns keyboard and mouse events into the saver's window messages.
+// The desktop saver window (FLTK): a window that receives one whole frame per presentation
+// through the X image transfer (MIT-SHM where offered), and turns keyboard and mouse events
+// into the saver's window messages. FLTK keeps the window, its events and the dialogs.
 #include "platform/window_backends.h"
 
 #include "platform/desktop.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
+#include "platform/x11_present.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Double_Window.H>
-#include <FL/fl_draw.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <chrono>
@@ -21,37 +23,23 @@ namespace {
 
 using internal::MessageKind;
 
-// Copies one row of a 0x00RRGGBB surface into FLTK's RGB line buffer.
-void convertRow(void* data, int x, int y, int width, uchar* out) {
-    const Surface& surface = *static_cast<const Surface*>(data);
-    const uint32_t* in = surface.pixels.data() + size_t(y) * surface.width + x;
-    for (int i = 0; i < width; ++i) {
-        const uint32_t p = in[i];
-        out[0] = uchar(p >> 16), out[1] = uchar(p >> 8), out[2] = uchar(p);
-        out += 3;
-    }
-}
-
 int buttonsNow() {
     const int state = Fl::event_buttons();
     return (state & FL_BUTTON1 ? 1 : 0) | (state & FL_BUTTON3 ? 2 : 0) |
            (state & FL_BUTTON2 ? 4 : 0);
 }
 
-// The saver window. Frames are drawn into the back buffer and reach the screen in one copy,
-// so a half-transferred frame is never seen.
-class SaverWindow : public Fl_Double_Window {
+void showFrame(const Surface& surface);
+
+// The saver window. Each frame reaches it in one image transfer, so a half-drawn frame is
+// never seen; FLTK draws nothing into it itself.
+class SaverWindow : public Fl_Window {
   public:
-    SaverWindow(int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h) {}
+    SaverWindow(int x, int y, int w, int h) : Fl_Window(x, y, w, h) {}
     const Surface* frame = nullptr; // the last surface presented; it outlives the window
 
     void draw() override {
-        const int fw = frame ? std::min(frame->width, w()) : 0;
-        const int fh = frame ? std::min(frame->height, h()) : 0;
-        if (fw > 0 && fh > 0) fl_draw_image(convertRow, (void*)frame, 0, 0, fw, fh, 3);
-        fl_color(FL_BLACK);
-        if (fw < w()) fl_rectf(fw, 0, w() - fw, h());
-        if (fh < h()) fl_rectf(0, fh, fw, h() - fh);
+        if (frame) showFrame(*frame);
     }
 
     int handle(int event) override {
@@ -77,7 +65,7 @@ class SaverWindow : public Fl_Double_Window {
             internal::postMessage(MessageKind::mouse, buttonsNow());
             return 1;
         default:
-            return Fl_Double_Window::handle(event);
+            return Fl_Window::handle(event);
         }
     }
 };
@@ -87,39 +75,39 @@ struct DesktopScreen {
     SaverWindow* window = nullptr;
     bool hadWindow = false;
     int lastClientWidth = 0, lastClientHeight = 0;
+    internal::X11Present present; // the window's image transfer, while it is shown
+    bool mapped = true, obscured = false;
 };
 
 DesktopScreen desktop;
 
-// Frame-rate report on standard error with QZSAVER_FPS=1: the first frame's time since the
-// program started, then the frames of every second.
-struct FrameRate {
-    bool enabled = internal::envInteger("QZSAVER_FPS", 0) != 0;
-    std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point secondStart;
-    bool firstShown = false;
-    int frames = 0;
-};
+void showFrame(const Surface& surface) {
+    internal::x11PresentFrame(desktop.present, surface);
+    internal::x11PresentBorders(desktop.present, desktop.window->w(), desktop.window->h());
+}
 
-FrameRate frameRate; // constructed at program start, so programStart is the start time
+// Sees the saver window's map and visibility changes before FLTK handles them.
+int watchVisibility(void* event, void*) {
+    const XEvent& x = *static_cast<const XEvent*>(event);
+    if (!desktop.window || !desktop.window->shown() || x.xany.window != fl_xid(desktop.window))
+        return 0;
+    if (x.type == VisibilityNotify)
+        desktop.obscured = x.xvisibility.state == VisibilityFullyObscured;
+    if (x.type == MapNotify) desktop.mapped = true;
+    if (x.type == UnmapNotify) desktop.mapped = false;
+    return 0;
+}
 
-void countFrame() {
-    using namespace std::chrono;
-    const auto now = steady_clock::now();
-    if (!frameRate.firstShown) {
-        frameRate.firstShown = true;
-        frameRate.secondStart = now;
-        std::fprintf(stderr, "fps: first frame %.0f ms after start\n",
-                     duration<double, std::milli>(now - frameRate.programStart).count());
-        return;
-    }
-    ++frameRate.frames;
-    const double elapsed = duration<double>(now - frameRate.secondStart).count();
-    if (elapsed >= 1.0) {
-        std::fprintf(stderr, "fps: %.1f\n", frameRate.frames / elapsed);
-        frameRate.frames = 0;
-        frameRate.secondStart = now;
-    }
+// The window's transfer, and its visibility events on top of those FLTK asked for.
+void startPresenting(SaverWindow* window) {
+    static bool watching = false;
+    if (!watching) Fl::add_system_handler(watchVisibility, nullptr), watching = true;
+    const Window xid = fl_xid(window);
+    XWindowAttributes a{};
+    XGetWindowAttributes(fl_display, xid, &a);
+    XSelectInput(fl_display, xid, a.your_event_mask | VisibilityChangeMask);
+    desktop.mapped = true, desktop.obscured = false;
+    internal::x11PresentOpen(desktop.present, fl_display, xid, a.visual, a.depth, a.colormap);
 }
 
 void ignoreClose(Fl_Widget*, void*) {}
@@ -180,6 +168,7 @@ void openSaverWindow(const std::string& caption, int x, int y, int width, int he
     }
     desktop.window = window;
     desktop.hadWindow = true;
+    startPresenting(window);
 }
 
 void setSaverCaption(const std::string& caption) {
@@ -202,15 +191,15 @@ void clientSize(int& width, int& height) {
 void presentSurface(const Surface& surface) {
     if (!desktop.window) return;
     desktop.window->frame = &surface;
-    desktop.window->redraw();
-    Fl::flush();
-    if (frameRate.enabled) countFrame();
+    showFrame(surface);
+    internal::reportFrameRate();
 }
 
 void closeSaverWindow() {
     if (!desktop.window) return;
     desktop.lastClientWidth = desktop.window->w();
     desktop.lastClientHeight = desktop.window->h();
+    internal::x11PresentClose(desktop.present);
     desktop.window->hide();
     delete desktop.window;
     desktop.window = nullptr;
@@ -231,6 +220,14 @@ uint32_t tickCount() {
 
 bool frameLimitReached() {
     return false;
+}
+
+void waitEvents(double seconds) {
+    Fl::wait(seconds);
+}
+
+bool outputVisible() {
+    return desktop.mapped && !desktop.obscured && !internal::x11MonitorOff(fl_display);
 }
 
 } // namespace platform::desktopBackend
@@ -255,6 +252,8 @@ const Backend desktopBackendTable = {
     desktopBackend::closeSaverWindow,
     desktopBackend::pumpOneMessage,
     desktopBackend::frameLimitReached,
+    desktopBackend::waitEvents,
+    desktopBackend::outputVisible,
     &desktopDialogBackend,
 };
 
@@ -262,4 +261,6 @@ const Backend desktopBackendTable = {
 
 void platform::useDesktopBackend() {
     internal::desktopTable = &internal::desktopBackendTable;
+    internal::hostedTable = &internal::hostedBackendTable;
+    internal::openHostedWindow = hostedBackend::open;
 }

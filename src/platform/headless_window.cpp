@@ -192,6 +192,12 @@ void messageBox(const std::string& text, const std::string& caption) {
 
 void setBusyCursor(bool) {}
 
+void waitEvents(double) {}
+
+bool outputVisible() {
+    return true;
+}
+
 } // namespace platform::headlessBackend
 
 namespace platform::internal {
@@ -203,7 +209,8 @@ const Backend headlessTable = {
     headlessBackend::openSaverWindow,   headlessBackend::setSaverCaption,
     headlessBackend::clientSize,        headlessBackend::presentSurface,
     headlessBackend::closeSaverWindow,  headlessBackend::pumpOneMessage,
-    headlessBackend::frameLimitReached, &headlessDialogBackend,
+    headlessBackend::frameLimitReached, headlessBackend::waitEvents,
+    headlessBackend::outputVisible,     &headlessDialogBackend,
 };
 
 } // namespace platform::internal

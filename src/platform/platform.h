@@ -1,8 +1,9 @@
 // The platform contract: files, clock, message boxes, windows and events, dialogs.
 // Drawing lives in gdi.h. Nothing outside platform/ includes a toolkit header.
 //
-// Two backends fill this contract: the desktop one (FLTK, with Xlib where FLTK has no call)
-// and the headless one (no display: scripted input, a virtual clock, frames to PNG, message
+// Three backends fill this contract: the desktop one (FLTK, with Xlib where FLTK has no call),
+// the hosted one (plain Xlib, drawing into a host's window; see useHostedWindow) and the
+// headless one (no display: scripted input, a virtual clock, frames to PNG, message
 // boxes to standard error). `QZSAVER_DISPLAY=headless` chooses the headless backend, and so
 // does a missing DISPLAY variable.
 #pragma once
@@ -25,6 +26,25 @@ bool headless();
 // Offers the desktop backend (FLTK, the desktop_backend library) for this run; a program that
 // links it calls this before any other platform call.
 void useDesktopBackend();
+
+// Empty when this run may use the X display; otherwise why it may not (no DISPLAY and
+// QZSAVER_DISPLAY not "headless"), in words for the user.
+std::string displayProblem();
+
+// Hosted mode: the saver draws into a window that its host (a screen-saver daemon, a preview)
+// owns and never creates one. WINDOW 0 means the screen's root window; NAME is how the user
+// gave it (XSCREENSAVER_WINDOW="0x1234"), for messages. With a display: connects, checks that
+// the window exists and watches its size, visibility and destruction (destroyed: the program
+// ends with exit code 0). Returns false with ERROR set when the display cannot be opened or
+// the window does not exist. Headless: only records the mode. Call before any window call.
+bool useHostedWindow(unsigned long window, const std::string& name, std::string& error);
+
+// True once useHostedWindow has chosen hosted mode.
+bool hosted();
+
+// True when message boxes and dialogs are lines on standard error instead of windows:
+// headless and hosted runs.
+bool dialogsAsText();
 
 // ---- Files ----------------------------------------------------------------------------------
 // Paths use "/" as separator. Names are matched without regard to case, as on the original
@@ -58,6 +78,10 @@ std::string currentDirectory();
 // The Windows directory: $QZSAVER_WINDIR, else $XDG_CONFIG_HOME/qzsaver, else
 // ~/.config/qzsaver; without a trailing "/". Created when it does not exist.
 std::string windowsDirectory();
+
+// The sample scenes that come with the program, without a trailing "/": beside an installed
+// program PREFIX/share/qzsaver/samples; run from a build tree, the source tree's samples/.
+std::string installedSamplesFolder();
 
 // WriteProfileString on "win.ini" in the Windows directory: sets KEY=VALUE in [SECTION]
 // (section and key matched without regard to case), keeping every other line of the file.
@@ -118,6 +142,15 @@ struct PumpResult {
 
 // Takes at most one pending message, dispatches it, returns at once.
 PumpResult pumpOneMessage();
+
+// Waits up to SECONDS for window events (or a signal) and handles those that arrive; the
+// frame pacing and a hidden window sleep here. Headless: returns at once.
+void waitEvents(double seconds);
+
+// True while a frame drawn now could be seen: the output window is mapped and not fully
+// obscured, and the monitor is on (DPMS, where the server has it; asked at most once a
+// second). Headless: always true.
+bool outputVisible();
 
 // Headless: true once QZSAVER_MAX_FRAMES frames have been presented; the saver then acts as
 // if the pointer had moved. Always false on the desktop.

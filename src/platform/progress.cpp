@@ -41,7 +41,7 @@ void openProgressWindow(const std::string& caption) {
 
 void setProgressText(const std::string& text) {
     progressLog.push_back("text: " + text);
-    if (progressEcho && platform::headless()) {
+    if (progressEcho && platform::dialogsAsText()) {
         const std::string line = platform::internal::oneLine(text);
         std::fprintf(stderr, "progress: %s\n", platform::internal::displayText(line).c_str());
         std::fflush(stderr);

@@ -55,6 +55,14 @@ PumpResult pumpOneMessage() {
     return backend().pumpOneMessage();
 }
 
+void waitEvents(double seconds) {
+    backend().waitEvents(seconds);
+}
+
+bool outputVisible() {
+    return backend().outputVisible();
+}
+
 bool frameLimitReached() {
     return backend().frameLimitReached();
 }

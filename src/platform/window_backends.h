@@ -23,6 +23,8 @@ struct Backend {
     void (*closeSaverWindow)();
     PumpResult (*pumpOneMessage)();
     bool (*frameLimitReached)();
+    void (*waitEvents)(double seconds);
+    bool (*outputVisible)();
     const DialogBackend* dialogs;
 };
 
@@ -32,7 +34,20 @@ extern const Backend headlessTable; // headless_window.cpp
 // programs that do not link the desktop backend always run headless.
 extern const Backend* desktopTable;
 
-// The table of the backend that serves this run (headless() decides).
+// The hosted backend's table and its opening call, offered with the desktop one (both are X
+// backends and live in the same library); null until then.
+extern const Backend* hostedTable;
+extern bool (*openHostedWindow)(unsigned long window, const std::string& name, std::string& error);
+
+// The table of the backend that serves this run: headless() decides, then hosted().
 const Backend& backend();
 
 } // namespace platform::internal
+
+namespace platform::headlessBackend {
+
+// One "message: CAPTION: TEXT" line on standard error (CR LF in TEXT as \n); the hosted
+// backend's message box too.
+void messageBox(const std::string& text, const std::string& caption);
+
+} // namespace platform::headlessBackend

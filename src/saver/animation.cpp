@@ -6,6 +6,7 @@
 #include "records/keyframes.h"
 #include "saver/display_prep.h"
 #include "saver/motion.h"
+#include "saver/signals.h"
 
 namespace {
 
@@ -16,31 +17,56 @@ struct LoopState {
     bool timeLimited = false;
     uint32_t sceneStartTime = 0;
     platform::PumpResult lastPump;
+    // Hosted: the host owns the input, so neither the pointer nor keys nor buttons end a run.
+    bool hosted = false;
+    bool resized = false;   // the host resized its window: the display is prepared again
+    bool nextScene = false; // SIGUSR1
+    uint32_t lastFrameTime = 0;
 };
 
 // The pointer has left its parked place; the headless frame limit counts as such a move.
 void checkPointer(LoopState& loop) {
+    if (platform::frameLimitReached()) loop.stopRequested = true;
+    if (loop.hosted) return;
     int x, y;
     platform::pointerPos(x, y);
-    if (x != loop.parkedX || y != loop.parkedY || platform::frameLimitReached())
-        loop.stopRequested = true;
+    if (x != loop.parkedX || y != loop.parkedY) loop.stopRequested = true;
 }
 
 void pumpAndCheck(LoopState& loop) {
     loop.lastPump = platform::pumpOneMessage();
+    if (loop.hosted) loop.lastPump = {};
     checkPointer(loop);
+}
+
+// Time spent stopped (SIGSTOP until SIGCONT) does not count against the scene's limit: the
+// start moves on by the gap since the frame before the stop.
+void discountStoppedTime(LoopState& loop) {
+    const uint32_t now = platform::tickCount();
+    if (takeContinued()) loop.sceneStartTime += now - loop.lastFrameTime;
+    loop.lastFrameTime = now;
 }
 
 void frameOutput(LoopState& loop) {
     presentFrame();
     pumpAndCheck(loop);
+    if (!loop.hosted) return;
+    discountStoppedTime(loop);
+    loop.resized = loop.resized || displaySizeChanged();
+    loop.nextScene = loop.nextScene || takeNextSceneRequest();
+}
+
+// The run stops at once, inside a movie segment too: a new window size or the next scene.
+bool interrupted(const LoopState& loop) {
+    return loop.resized || loop.nextScene;
 }
 
 bool runEnds(const LoopState& loop) {
     // Unsigned difference: correct across the wrap of the 32-bit counter.
     const bool timeUp = loop.timeLimited &&
                         uint32_t(platform::tickCount() - loop.sceneStartTime) > sceneTimeLimitMs;
-    return loop.stopRequested || loop.lastPump.keyPress || loop.lastPump.buttons != 0 || timeUp;
+    return loop.stopRequested || loop.lastPump.keyPress || loop.lastPump.buttons != 0 || timeUp ||
+           interrupted(loop);
 }
 
 void playMovie(LoopState& loop) {
@@ -52,6 +78,7 @@ void playMovie(LoopState& loop) {
         for (int frame = 0; frame < movieSegmentFrames; ++frame) {
             movieFrameBegin();
             frameOutput(loop);
+            if (interrupted(loop)) return;
             movieFrameEnd(movie);
         }
         movieSegmentEnd(movie);
@@ -74,16 +101,26 @@ bool playScene(bool timeLimited, double sceneStartTime) {
     LoopState loop;
     loop.timeLimited = timeLimited;
     loop.sceneStartTime = uint32_t(sceneStartTime);
-    int screenW, screenH;
-    platform::screenSize(screenW, screenH);
-    platform::setPointerPos(screenW, screenH);
-    platform::pointerPos(loop.parkedX, loop.parkedY);
+    loop.hosted = platform::hosted();
+    loop.lastFrameTime = platform::tickCount();
+    if (!loop.hosted) {
+        int screenW, screenH;
+        platform::screenSize(screenW, screenH);
+        platform::setPointerPos(screenW, screenH);
+        platform::pointerPos(loop.parkedX, loop.parkedY);
+    }
 
     prepareDisplay();
-    if (keyframes.optionLineCount >= 2)
-        playMovie(loop);
-    else
-        playTumble(loop);
+    for (;;) {
+        if (keyframes.optionLineCount >= 2)
+            playMovie(loop);
+        else
+            playTumble(loop);
+        if (!loop.resized) break;
+        loop.resized = false;
+        if (runEnds(loop)) break;
+        resizeDisplay(); // and the motion starts again, as in a new window
+    }
     closeDisplay();
     return loop.stopRequested;
 }

@@ -12,4 +12,7 @@ inline constexpr uint32_t sceneTimeLimitMs = 30000;
 // limit is reached), the last pump took a key press, a mouse button is down, or - with
 // TIMELIMITED - more than 30 s have passed since SCENESTARTTIME (tickCount). In a movie this
 // is tested only between segments. Returns true when the pointer moved (stop the saver).
+// Hosted: the pointer is not parked and no input ends the run; SIGUSR1 ends it after the
+// current frame; a new window size prepares the display again and restarts the motion;
+// time stopped by SIGSTOP does not count against the limit.
 bool playScene(bool timeLimited, double sceneStartTime);

@@ -6,6 +6,7 @@
 #include "records/display.h"
 #include "render/renderer.h"
 #include "saver/motion.h"
+#include "saver/pacing.h"
 #include "saver/saver_mode.h"
 
 #include <algorithm>
@@ -17,6 +18,18 @@ namespace {
 
 int16_t to16(int value) {
     return int16_t(std::clamp(value, 0, 32767));
+}
+
+void makeSurface() {
+    try {
+        createSurface(saverSurface.offscreen, display.fitWidth, display.fitHeight);
+    } catch (const std::bad_alloc&) {
+        fatalError("Not enough memory for the off-screen bitmap of " +
+                   std::to_string(display.fitWidth) + " x " + std::to_string(display.fitHeight) +
+                   " pixels.");
+    }
+    saverSurface.memoryDC = DeviceContext{};
+    saverSurface.memoryDC.target = &saverSurface.offscreen;
 }
 
 std::string sceneEntry() {
@@ -37,15 +50,23 @@ void prepareDisplay() {
     platform::clientSize(clientW, clientH);
     display.fitWidth = to16(clientW);
     display.fitHeight = to16(clientH);
-    try {
-        createSurface(saverSurface.offscreen, display.fitWidth, display.fitHeight);
-    } catch (const std::bad_alloc&) {
-        fatalError("Not enough memory for the off-screen bitmap of " +
-                   std::to_string(display.fitWidth) + " x " + std::to_string(display.fitHeight) +
-                   " pixels.");
-    }
-    saverSurface.memoryDC = DeviceContext{};
-    saverSurface.memoryDC.target = &saverSurface.offscreen;
+    makeSurface();
+}
+
+bool displaySizeChanged() {
+    int clientW, clientH;
+    platform::clientSize(clientW, clientH);
+    return to16(clientW) != saverSurface.offscreen.width ||
+           to16(clientH) != saverSurface.offscreen.height;
+}
+
+void resizeDisplay() {
+    int clientW, clientH;
+    platform::clientSize(clientW, clientH);
+    display.fitWidth = to16(clientW);
+    display.fitHeight = to16(clientH);
+    prepareView(); // fits the scene to the new size, as before a new window
+    makeSurface();
 }
 
 void closeDisplay() {
@@ -59,6 +80,8 @@ void setWindowCaption(const std::string& caption) {
 }
 
 void presentFrame() {
+    awaitVisible();
     renderScene(saverSurface.memoryDC);
+    paceFrame();
     platform::presentSurface(saverSurface.offscreen);
 }

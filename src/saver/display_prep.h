@@ -24,11 +24,20 @@ inline constexpr const char* captionPrefix = "Qorvel Show Screen Saver presents:
 // cannot be created ends the program (fatalError).
 void prepareDisplay();
 
+// True when the output window's client size is no longer the off-screen surface's (a host
+// resized its window).
+bool displaySizeChanged();
+
+// Display preparation again for the window's new size, as for a new window: fit size, the
+// view steps (prepareView) and a new off-screen surface. The window stays as it is.
+void resizeDisplay();
+
 // Destroys the saver window and the off-screen surface.
 void closeDisplay();
 
 // Sets the saver window's caption.
 void setWindowCaption(const std::string& caption);
 
-// Draws one frame into the off-screen surface and copies it to the window in one transfer.
+// Draws one frame into the off-screen surface, waits for its slot (paceFrame) and copies it
+// to the window in one transfer.
 void presentFrame();

@@ -4,8 +4,10 @@
 #include "geometry/builtin.h"
 #include "platform/platform.h"
 #include "records/display.h"
+#include "records/options.h"
 #include "records/startup.h"
 #include "saver/animation.h"
+#include "saver/signals.h"
 #include "scene/loader.h"
 #include "settings/marker_file.h"
 #include "settings/settings.h"
@@ -65,12 +67,32 @@ void listParentFolder() {
     listSceneFiles(startup.sceneFolder + "*.QZL");
 }
 
+// The demo file once; hosted, again and again until the host ends the saver.
 void playDemo() {
     playlist.sceneFiles = {std::string(), startup.sceneFolder + "DEMO.QZL"};
     playlist.sceneFileCount = 1;
     playlist.sceneIndex = 1;
-    prepareScene(playlist.sceneFiles[1]);
-    playScene(false, 0);
+    do {
+        prepareScene(playlist.sceneFiles[1]);
+    } while (!playScene(false, 0) && platform::hosted());
+}
+
+// Hosted and no scene file in the folder: the installed samples instead. False when there
+// are none either.
+bool listSamples() {
+    const std::string samples = platform::installedSamplesFolder() + "/";
+    if (samples == startup.sceneFolder || listSceneFiles(samples + "*.QZL") == 0) return false;
+    startup.sceneFolder = samples;
+    return true;
+}
+
+// Hosted without any scene file: the built-in object for as long as the host lets the saver
+// run (a host shows a saver that ends by itself as crashed).
+void playBuiltInObject() {
+    playlist.sceneIndex = 0;
+    do {
+        prepareScene(std::string());
+    } while (!playScene(true, platform::tickCount()));
 }
 
 } // namespace
@@ -113,12 +135,18 @@ void prepareScene(const std::string& path) {
 }
 
 void runSaver() {
+    if (platform::hosted()) installSaverSignals();
     platform::pumpOneMessage();
     if (platform::fileExists(startup.sceneFolder + "demo.qzl")) return playDemo();
 
     listSceneFiles(startup.sceneFolder + "*.QZL");
-    if (playlist.sceneFileCount == 0) listParentFolder();
-    if (playlist.sceneFileCount == 0) return reportNoSceneFile();
+    // A folder given on the command line is the folder: no second search in the marker's.
+    if (playlist.sceneFileCount == 0 && options.folder.empty()) listParentFolder();
+    if (playlist.sceneFileCount == 0) {
+        reportNoSceneFile();
+        if (!platform::hosted()) return;
+        if (!listSamples()) return playBuiltInObject();
+    }
 
     std::uniform_int_distribution<int> pick(1, playlist.sceneFileCount);
     for (bool stop = false; !stop;) {

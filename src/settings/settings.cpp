@@ -71,8 +71,13 @@ void setDefaultSettings() {
     view.zoom = 10;
 }
 
+std::string parameterFilePath() {
+    if (platform::fileExists(parameterFileName)) return parameterFileName;
+    return platform::windowsDirectory() + "/" + parameterFileName;
+}
+
 void loadSettings() {
-    loadSettingsFrom(parameterFileName);
+    loadSettingsFrom(parameterFilePath());
 }
 
 void loadSettingsFrom(const std::string& path) {
@@ -104,13 +109,13 @@ void loadSettingsFrom(const std::string& path) {
 }
 
 void saveSettings() {
+    const std::string path = parameterFilePath();
     std::string out;
-    if (platform::fileExists(parameterFileName)) {
+    if (platform::fileExists(path)) {
         // Configuration mode never loads the record, so the values the file holds are kept
         // as written; only the flag word is ours.
-        const auto contents = platform::readFile(parameterFileName);
-        if (!contents)
-            fatalError("The parameter file " + std::string(parameterFileName) + " cannot be read.");
+        const auto contents = platform::readFile(path);
+        if (!contents) fatalError("The parameter file " + path + " cannot be read.");
         std::vector<std::string> fields = splitFields(*contents);
         if (int(fields.size()) < valueCount) badField(int(fields.size()) + 1);
         wholeField(fields, 1);
@@ -135,8 +140,8 @@ void saveSettings() {
             out += colourLines(pair[0]) + colourLines(pair[1]);
         out += (scene.pointCount == 0 ? std::string("Kein Objekt") : sceneFilePath) + "\r\n";
     }
-    if (!platform::writeFileAtomic(parameterFileName, out))
-        fatalError("The parameter file " + std::string(parameterFileName) + " cannot be written.");
+    if (!platform::writeFileAtomic(path, out))
+        fatalError("The parameter file " + path + " cannot be written.");
 }
 
 std::string formatNumber(double value) {

@@ -7,7 +7,12 @@
 #include "records/startup.h"
 #include "saver/saver_mode.h"
 #include "settings/marker_file.h"
+#include "startup/command_line.h"
 #include "version.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 bool wantsConfiguration(const std::string& commandLine) {
     std::string upper = commandLine;
@@ -17,7 +22,8 @@ bool wantsConfiguration(const std::string& commandLine) {
 }
 
 void startProgram(int argc, char** argv) {
-    startup.versionText = "Version " + std::string(programVersion);
+    // The dialog's text stays the original's; --version reports the build (programVersion).
+    startup.versionText = "Version 2.0";
     startup.commandLine.clear();
     for (int i = 1; i < argc; ++i) {
         if (i > 1) startup.commandLine += ' ';
@@ -26,16 +32,67 @@ void startProgram(int argc, char** argv) {
     settings.settingsFlags = defaultSettingsFlags;
     startup.windowsDirectory = platform::windowsDirectory() + "/";
 
-    if (!readMarkerFile(startup.sceneFolder)) {
+    if (!options.folder.empty()) {
+        startup.sceneFolder = options.folder.ends_with('/') ? options.folder : options.folder + "/";
+    } else if (!readMarkerFile(startup.sceneFolder)) {
         platform::messageBox("Don't forget to install QZ!-Saver by clicking SETUP.EXE!", "Info");
-        const std::string dir = platform::currentDirectory();
+        // A host starts the saver in any directory: its scenes are the installed samples.
+        const std::string dir =
+            platform::hosted() ? platform::installedSamplesFolder() : platform::currentDirectory();
         startup.sceneFolder = dir.ends_with('/') ? dir : dir + "/";
     }
 }
 
+namespace {
+
+// Hosted mode: the window named by XSCREENSAVER_WINDOW, else by --window-id or /p, else the
+// root window (--root). Not hosted when none of them is given, or with the dialog.
+void chooseHostedWindow() {
+    if (options.configure) return;
+    const char* fromHost = std::getenv("XSCREENSAVER_WINDOW");
+    std::string name, text;
+    if (fromHost && *fromHost)
+        text = fromHost, name = "XSCREENSAVER_WINDOW=\"" + text + "\"";
+    else if (!options.windowId.empty())
+        text = options.windowId, name = "\"" + text + "\"";
+    else if (!options.root)
+        return;
+    unsigned long window = 0;
+    if (!text.empty() && !parseWindowId(text, window)) {
+        std::fprintf(stderr, "qzsaver: %s is not a window id (0x... or a decimal number)\n",
+                     name.c_str());
+        std::exit(1);
+    }
+    std::string error;
+    if (!platform::useHostedWindow(window, text.empty() ? "root" : name, error)) {
+        std::fprintf(stderr, "qzsaver: %s\n", error.c_str());
+        std::exit(1);
+    }
+}
+
+} // namespace
+
 int runProgram(int argc, char** argv) {
+    options = readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "qzsaver: %s\n%s", options.error.c_str(), usageText().c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("qzsaver %s\n", programVersion);
+        return 0;
+    }
+    if (const std::string problem = platform::displayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "qzsaver: %s\n", problem.c_str());
+        return 1;
+    }
+    chooseHostedWindow();
     startProgram(argc, argv);
-    if (wantsConfiguration(startup.commandLine))
+    if (options.configure)
         runConfiguration();
     else
         runSaver();

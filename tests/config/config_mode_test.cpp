@@ -124,7 +124,9 @@ TEST_F(ConfigMode, OpensInGermanAndSwitchesToEnglishWritingTheDefaults) {
     EXPECT_FALSE(second.controls.at(114).checked);
     EXPECT_EQ(second.controls.at(107).text.rfind("1. Quick reference\\n", 0), 0u);
 
-    EXPECT_EQ(dir.read("3d_ini.dat"), defaultFileInEnglish);
+    // There was none here: it goes where a saver started anywhere finds it.
+    EXPECT_EQ(dir.read("win/3d_ini.dat"), defaultFileInEnglish);
+    EXPECT_FALSE(exists("3d_ini.dat"));
     EXPECT_FALSE(exists("win/win.ini"));
     EXPECT_FALSE(exists("win/qz!saver.inf"));
 }
@@ -143,7 +145,7 @@ TEST_F(ConfigMode, EveryLanguageClickSavesAndRebuilds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        std::filesystem::remove(dir.path + "/3d_ini.dat");
+        std::filesystem::remove(dir.path + "/win/3d_ini.dat");
         const RunResult r = run(c.script);
         EXPECT_EQ(r.exitCode, 0) << r.errors;
         // One dialog at start and one more for every click.
@@ -153,7 +155,7 @@ TEST_F(ConfigMode, EveryLanguageClickSavesAndRebuilds) {
         EXPECT_EQ(last.caption, c.caption);
         EXPECT_TRUE(last.controls.at(c.checkedId).checked);
         EXPECT_FALSE(last.controls.at(c.uncheckedId).checked);
-        EXPECT_EQ(dir.read("3d_ini.dat").rfind(c.flagsLine, 0), 0u);
+        EXPECT_EQ(dir.read("win/3d_ini.dat").rfind(c.flagsLine, 0), 0u);
     }
 }
 
@@ -267,7 +269,7 @@ TEST_F(ConfigMode, FileThatCannotBeWrittenEndsWithAMessage) {
     const Case cases[] = {
         {"win/qz!saver.inf", "at 0 click 110\nat 0 clear\nat 0 type /srv/\nat 0 enter\n",
          "qz!saver.inf cannot be written"},
-        {"3d_ini.dat", "at 0 click 113\n", "3d_ini.dat cannot be written"},
+        {"win/3d_ini.dat", "at 0 click 113\n", "3d_ini.dat cannot be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blocked);
@@ -288,5 +290,6 @@ TEST_F(ConfigMode, ExitButtonOrClosingEndsTheModeAtOnce) {
         EXPECT_EQ(r.exitCode, 0) << r.errors;
         EXPECT_EQ(r.dialogs.size(), 1u) << "the click after the end is never taken";
         EXPECT_FALSE(exists("3d_ini.dat"));
+        EXPECT_FALSE(exists("win/3d_ini.dat"));
     }
 }

@@ -65,7 +65,7 @@ app_pid=""
 [ "$status" -eq 0 ] || fail "exit code $status"
 
 expected_ini=$(printf '362\r\n100\r\n0\r\n0\r\n0\r\n0\r\n0\r\n350\r\n-1\r\n10\r\n\r\n128\r\n0\r\n128\r\n255\r\n255\r\n0\r\n0\r\n0\r\n0\r\n64\r\n32\r\n0\r\n0\r\n0\r\n64\r\n64\r\n32\r\n0\r\n0\r\n64\r\n0\r\n0\r\n192\r\n192\r\n192\r\n0\r\n0\r\n0\r\n192\r\n0\r\n192\r\n0\r\n0\r\nKein Objekt\r\nx')
-[ "$(cat "$work/run/3d_ini.dat"; printf x)" = "$expected_ini" ] || fail "3d_ini.dat differs"
+[ "$(cat "$work/win/3d_ini.dat"; printf x)" = "$expected_ini" ] || fail "3d_ini.dat differs"
 [ "$(cat "$work/win/qz!saver.inf"; printf x)" = "$(printf '%s\r\nx' "$work/scenes/")" ] ||
     fail "marker file: $(cat -A "$work/win/qz!saver.inf")"
 [ "$(cat "$work/win/win.ini"; printf x)" = "$(printf '[Qorvel-Show]\r\nDEMOSTRING=%s\r\nx' "$work/scenes/")" ] ||

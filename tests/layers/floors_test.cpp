@@ -29,7 +29,7 @@ bool mayUse(const std::string& from, const std::string& to) {
 }
 
 // Headers of the libraries behind the platform; only the platform includes them, and of the
-// platform only the desktop backend includes the toolkit and Xlib.
+// platform only the desktop backend includes the toolkit, and only the X backends Xlib.
 bool isToolkitHeader(const std::string& name) {
     return name.starts_with("FL/") || name.starts_with("X11/");
 }
@@ -84,9 +84,16 @@ std::vector<std::string> breaches(const fs::path& root) {
                     break;
                 }
                 if (isLibraryHeader(inc.name)) {
-                    const bool desktop =
-                        fs::path(inc.file).filename().string().starts_with("desktop");
-                    if (from != "platform" || (isToolkitHeader(inc.name) && !desktop))
+                    const std::string file = fs::path(inc.file).filename().string();
+                    const bool desktop = file.starts_with("desktop");
+                    // The X backends: the desktop one, the hosted one and the image transfer
+                    // they share name Xlib; FLTK stays the desktop backend's.
+                    const bool xBackend =
+                        desktop || file.starts_with("hosted") || file.starts_with("x11");
+                    const bool allowed = inc.name.starts_with("FL/")
+                                             ? desktop
+                                             : !isToolkitHeader(inc.name) || xBackend;
+                    if (from != "platform" || !allowed)
                         messages.push_back(where + "includes <" + inc.name +
                                            ">: only the platform's desktop backend names the "
                                            "toolkit, only the platform its libraries");

@@ -58,6 +58,7 @@ TEST(Playlist, ListsFilesAndDirectoriesUpToAHundred) {
 TEST(Playlist, PrepareSceneKeepsTheSceneWhenNoFileCanBeLoaded) {
     TempDir dir;
     ChangeDir cd(dir.path); // no parameter file: the defaults
+    ScopedEnv windowsDirectory("QZSAVER_WINDIR", dir.path + "/win");
     resetScene();
     resetDisplay();
     resetKeyframes();

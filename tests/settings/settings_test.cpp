@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 // The file written for "no file, language switched to English".
@@ -20,6 +22,7 @@ const std::string defaultFileEnglish =
 struct SettingsTest : testing::Test {
     TempDir dir;
     ChangeDir cd{dir.path};
+    ScopedEnv windowsDirectory{"QZSAVER_WINDIR", dir.path + "/win"};
     void SetUp() override {
         resetView();
         resetScene();
@@ -44,7 +47,32 @@ TEST_F(SettingsTest, WithoutAFileTheDefaultsApplyAndTheFlagsStay) {
 TEST_F(SettingsTest, SwitchingToEnglishWithoutAFileWritesTheDefaults) {
     settings.settingsFlags = 0x17A & ~0x10u;
     saveSettings();
-    EXPECT_EQ(dir.read("3d_ini.dat"), defaultFileEnglish);
+    EXPECT_EQ(dir.read("win/3d_ini.dat"), defaultFileEnglish); // no file here: the Windows one
+}
+
+TEST_F(SettingsTest, TheFileHereComesFirstThenTheOneInTheWindowsDirectory) {
+    const struct {
+        bool here, windows;
+        uint32_t flags;      // loaded
+        const char* written; // where saving goes
+    } cases[] = {
+        {true, false, 1, "3d_ini.dat"},
+        {false, true, 2, "win/3d_ini.dat"},
+        {true, true, 1, "3d_ini.dat"},
+    };
+    const std::string tail = defaultFileEnglish.substr(defaultFileEnglish.find('\n') + 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::filesystem::remove(dir.path + "/3d_ini.dat");
+        std::filesystem::remove(dir.path + "/win/3d_ini.dat");
+        if (c.here) dir.write("3d_ini.dat", "1\r\n" + tail);
+        if (c.windows) dir.write("win/3d_ini.dat", "2\r\n" + tail);
+        loadSettings();
+        EXPECT_EQ(settings.settingsFlags, c.flags);
+        settings.settingsFlags = 7;
+        saveSettings();
+        EXPECT_EQ(dir.read(c.written), "7\r\n" + tail);
+    }
 }
 
 TEST_F(SettingsTest, SavingKeepsEveryValueTheFileHolds) {

@@ -1,0 +1,22 @@
+// The command line's options: what the user or the host asked for at start.
+#pragma once
+
+#include <string>
+
+// Written once by the program start (readCommandLine, startup/command_line.h) before a mode
+// runs; read by the start-up, the saver mode (folder) and the loop (frame rate).
+struct CommandOptions {
+    bool configure = false;   // /c (see readCommandLine), --configure
+    bool help = false;        // --help
+    bool version = false;     // --version
+    bool root = false;        // --root
+    std::string windowId;     // --window-id ID or /p ID, as written; empty when not given
+    std::string folder;       // --folder DIR, as written; empty when not given
+    int framesPerSecond = 30; // --fps N; 0 runs unpaced
+    std::string error;        // not empty: the command line is wrong; the usage follows
+};
+
+extern CommandOptions options;
+
+// The options back to their program-start state (tests).
+void resetOptions();

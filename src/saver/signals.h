@@ -1,0 +1,14 @@
+// The signals a host sends its saver.
+#pragma once
+
+// Hosted runs: SIGTERM, SIGINT and SIGHUP end the program at once with exit code 0 (shared
+// images are already marked for removal, so nothing is left behind); SIGUSR1 asks for the
+// next scene; SIGCONT records that the process was stopped. Handlers do not restart an
+// interrupted wait, so the loop sees the request at once.
+void installSaverSignals();
+
+// True once after SIGUSR1 arrived.
+bool takeNextSceneRequest();
+
+// True once after SIGCONT arrived (the process had been stopped).
+bool takeContinued();

@@ -1,0 +1,367 @@
+// A small screen-saver host: it makes a window on an X server of its own and runs the saver in
+// it the way the desktops' savers are run (XSCREENSAVER_WINDOW, `env -i DISPLAY HOME PATH`,
+// the directory "/"), then looks at the screen, the pointer, the server's idle time and the
+// saver's exit.
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+// After gtest: Xlib's macros (None, Status) would rename gtest's own names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/scrnsaver.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <poll.h>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// An Xvfb of the test's own, on a display number it picks itself.
+struct XServer {
+    pid_t pid = -1;
+    std::string name; // ":N"
+    Display* display = nullptr;
+
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2), dup2(null, 1);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-br", "-nolisten", "tcp",
+                   "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        for (char c; poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n';)
+            number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        name = ":" + number;
+        display = XOpenDisplay(name.c_str());
+        return display != nullptr;
+    }
+
+    void stop() {
+        if (display) XCloseDisplay(display);
+        if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
+        display = nullptr, pid = -1;
+    }
+};
+
+// One run of the saver program.
+struct Saver {
+    pid_t pid = -1;
+    std::string errFile;
+    std::optional<int> exitCode; // set once it has ended (-1: by a signal)
+
+    // Starts qzsaver ARGS with exactly the environment ENV, in the folder "/".
+    void start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+               const std::string& err) {
+        errFile = err;
+        pid = fork();
+        if (pid == 0) {
+            if (chdir("/") != 0) _exit(126);
+            const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 2);
+            std::vector<std::string> argStore = {std::string(QZ_BINARY_DIR) + "/qzsaver"};
+            argStore.insert(argStore.end(), args.begin(), args.end());
+            std::vector<char*> argv, envp;
+            for (auto& a : argStore)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            std::vector<std::string> envStore = env;
+            for (auto& e : envStore)
+                envp.push_back(e.data());
+            envp.push_back(nullptr);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+    }
+
+    // True when it has ended within LIMIT.
+    bool endsWithin(std::chrono::milliseconds limit) {
+        const auto until = Clock::now() + limit;
+        do {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return true;
+            }
+            std::this_thread::sleep_for(5ms);
+        } while (Clock::now() < until);
+        return false;
+    }
+
+    bool running() { return !exitCode && !endsWithin(0ms); }
+
+    std::string log() const {
+        FILE* f = std::fopen(errFile.c_str(), "rb");
+        std::string text;
+        if (!f) return text;
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            text += char(c);
+        std::fclose(f);
+        return text;
+    }
+
+    ~Saver() {
+        if (pid > 0 && !exitCode) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    }
+};
+
+// One grab of a window: 0x00RRGGBB pixels.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+
+    double litShare() const {
+        size_t lit = 0;
+        for (uint32_t p : pixels)
+            lit += (p & 0xFFFFFF) != 0;
+        return pixels.empty() ? 0 : double(lit) / double(pixels.size());
+    }
+    // The centre of the box around every lit pixel.
+    void litCentre(double& x, double& y) const {
+        int x0 = width, x1 = -1, y0 = height, y1 = -1;
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i)
+                if (pixels[size_t(j) * size_t(width) + size_t(i)] & 0xFFFFFF)
+                    x0 = std::min(x0, i), x1 = std::max(x1, i), y0 = std::min(y0, j),
+                    y1 = std::max(y1, j);
+        x = (x0 + x1) / 2.0, y = (y0 + y1) / 2.0;
+    }
+};
+
+Picture grab(Display* d, Window w) {
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    Picture p;
+    XImage* image =
+        XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!image) return p;
+    p.width = a.width, p.height = a.height;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            p.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return p;
+}
+
+std::set<Window> topLevelWindows(Display* d) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+    std::set<Window> out(children, children + count);
+    if (children) XFree(children);
+    return out;
+}
+
+unsigned long idleMs(Display* d) {
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    XScreenSaverQueryInfo(d, DefaultRootWindow(d), info);
+    const unsigned long idle = info->idle;
+    XFree(info);
+    return idle;
+}
+
+void pointer(Display* d, int& x, int& y) {
+    Window root, child;
+    int wx, wy;
+    unsigned mask;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+}
+
+// Waits up to LIMIT for the window to show a lit picture.
+bool awaitPicture(Display* d, Window w, std::chrono::milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    do {
+        if (grab(d, w).litShare() > 0) return true;
+        std::this_thread::sleep_for(50ms);
+    } while (Clock::now() < until);
+    return false;
+}
+
+class HostTest : public testing::Test {
+  protected:
+    static XServer server;
+    static bool started;
+
+    static void SetUpTestSuite() { started = server.start(); }
+    static void TearDownTestSuite() { server.stop(); }
+
+    TempDir home;
+    std::string scenes = home.path + "/scenes";
+
+    void SetUp() override {
+        if (!started) GTEST_SKIP() << "no Xvfb";
+        // The marker file where a saver with only HOME finds it, naming a folder with a demo
+        // scene: a tumbling cube, no time limit.
+        std::filesystem::create_directories(scenes);
+        std::filesystem::copy_file(std::string(QZ_TEST_DATA) + "/saver/cube.qzl",
+                                   scenes + "/DEMO.QZL");
+        home.write(".config/qzsaver/qz!saver.inf", scenes + "/\r\n");
+    }
+
+    Display* d() const { return server.display; }
+
+    Window makeWindow(int width, int height) {
+        const Window w = XCreateSimpleWindow(d(), DefaultRootWindow(d()), 10, 10, unsigned(width),
+                                             unsigned(height), 0, 0, 0);
+        XMapWindow(d(), w);
+        XSync(d(), False);
+        return w;
+    }
+
+    // The environment a desktop's saver gets: DISPLAY, HOME, PATH and what EXTRA adds.
+    std::vector<std::string> hostEnvironment(const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> env = {"DISPLAY=" + server.name, "HOME=" + home.path,
+                                        std::string("PATH=") + std::getenv("PATH")};
+        env.insert(env.end(), extra.begin(), extra.end());
+        return env;
+    }
+};
+
+XServer HostTest::server;
+bool HostTest::started = false;
+
+std::string windowText(Window w, bool hex) {
+    char text[32];
+    std::snprintf(text, sizeof text, hex ? "0x%lx" : "%lu", w);
+    return text;
+}
+
+TEST_F(HostTest, DrawsIntoTheHostsWindowAndLeavesInputAndPointerToTheHost) {
+    const struct {
+        int width, height;
+        bool hex;
+    } cases[] = {{640, 400, true}, {640, 400, false}, {320, 200, true}, {320, 200, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                     (c.hex ? " hex" : " decimal"));
+        const Window w = makeWindow(c.width, c.height);
+        const std::set<Window> before = topLevelWindows(d());
+        int px0, py0;
+        pointer(d(), px0, py0);
+        Saver saver;
+        saver.start({"--root"}, hostEnvironment({"XSCREENSAVER_WINDOW=" + windowText(w, c.hex)}),
+                    home.path + "/err.txt");
+        ASSERT_TRUE(awaitPicture(d(), w, 5000ms)) << saver.log();
+        EXPECT_EQ(topLevelWindows(d()), before) << "a window of its own appeared";
+
+        const unsigned long idle0 = idleMs(d());
+        const Picture first = grab(d(), w);
+        std::this_thread::sleep_for(1s);
+        const Picture second = grab(d(), w);
+        EXPECT_GT(first.litShare(), 0.001);
+        EXPECT_GT(second.litShare(), 0.001);
+        EXPECT_NE(first.pixels, second.pixels) << "the picture does not move";
+        int px1, py1;
+        pointer(d(), px1, py1);
+        EXPECT_EQ(px1, px0);
+        EXPECT_EQ(py1, py0);
+        EXPECT_GE(idleMs(d()), idle0 + 800) << "the server's idle time was reset";
+
+        // The host's input: the pointer crosses the window, keys are pressed.
+        XTestFakeMotionEvent(d(), -1, 20, 20, 0);
+        XTestFakeMotionEvent(d(), -1, 200, 150, 0);
+        const KeyCode key = XKeysymToKeycode(d(), XK_a);
+        XTestFakeKeyEvent(d(), key, True, 0), XTestFakeKeyEvent(d(), key, False, 0);
+        XTestFakeButtonEvent(d(), 1, True, 0), XTestFakeButtonEvent(d(), 1, False, 0);
+        XSync(d(), False);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(saver.running()) << "input ended the saver: " << saver.log();
+
+        // A larger window: the picture moves to the middle of the new size.
+        const int newWidth = c.width * 3 / 2, newHeight = c.height * 3 / 2;
+        XResizeWindow(d(), w, unsigned(newWidth), unsigned(newHeight));
+        XSync(d(), False);
+        std::this_thread::sleep_for(700ms);
+        const Picture resized = grab(d(), w);
+        double cx, cy;
+        resized.litCentre(cx, cy);
+        EXPECT_NEAR(cx, newWidth / 2.0, newWidth * 0.1);
+        EXPECT_NEAR(cy, newHeight / 2.0, newHeight * 0.1);
+
+        kill(saver.pid, SIGTERM);
+        ASSERT_TRUE(saver.endsWithin(1000ms)) << "SIGTERM did not end it within a second";
+        EXPECT_EQ(saver.exitCode, 0);
+        EXPECT_EQ(saver.log().find("message:"), std::string::npos) << saver.log();
+        XDestroyWindow(d(), w);
+    }
+}
+
+TEST_F(HostTest, ADestroyedWindowEndsTheSaver) {
+    const Window w = makeWindow(320, 200);
+    Saver saver;
+    saver.start({"--window-id", windowText(w, true)}, hostEnvironment(), home.path + "/err.txt");
+    ASSERT_TRUE(awaitPicture(d(), w, 5000ms)) << saver.log();
+    XDestroyWindow(d(), w);
+    XSync(d(), False);
+    ASSERT_TRUE(saver.endsWithin(2000ms)) << "still running after its window was destroyed";
+    EXPECT_EQ(saver.exitCode, 0);
+}
+
+TEST_F(HostTest, AWindowIdThatNamesNoWindowExits1NamingIt) {
+    const struct {
+        std::vector<std::string> args;
+        std::string env, named;
+    } cases[] = {
+        {{"--root"}, "XSCREENSAVER_WINDOW=garbage", "XSCREENSAVER_WINDOW=\"garbage\""},
+        {{"--root"}, "XSCREENSAVER_WINDOW=0x7ffffff0", "XSCREENSAVER_WINDOW=\"0x7ffffff0\""},
+        {{"--window-id", "2147483632"}, "", "\"2147483632\""},
+        {{"/p", "0x7ffffff0"}, "", "\"0x7ffffff0\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const std::set<Window> before = topLevelWindows(d());
+        Saver saver;
+        saver.start(c.args,
+                    hostEnvironment(c.env.empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{c.env}),
+                    home.path + "/err.txt");
+        ASSERT_TRUE(saver.endsWithin(2000ms));
+        EXPECT_EQ(saver.exitCode, 1);
+        EXPECT_NE(saver.log().find(c.named), std::string::npos) << saver.log();
+        EXPECT_EQ(topLevelWindows(d()), before);
+    }
+}
+
+TEST_F(HostTest, WithoutMarkerFileTheRootWindowShowsTheSamples) {
+    std::filesystem::remove(home.path + "/.config/qzsaver/qz!saver.inf");
+    Saver saver;
+    saver.start({"-root"}, hostEnvironment(), home.path + "/err.txt");
+    ASSERT_TRUE(awaitPicture(d(), DefaultRootWindow(d()), 5000ms)) << saver.log();
+    kill(saver.pid, SIGTERM);
+    ASSERT_TRUE(saver.endsWithin(1000ms));
+    EXPECT_EQ(saver.exitCode, 0);
+    // The reminder is one line on standard error, nothing modal.
+    const std::string log = saver.log();
+    EXPECT_EQ(log.rfind("message: Info: ", 0), 0u) << log;
+    EXPECT_EQ(log.find("message:", 1), std::string::npos) << log;
+    // Paint the root black again for the next test.
+    XClearWindow(d(), DefaultRootWindow(d()));
+    XSync(d(), False);
+}
+
+} // namespace
