@@ -1,6 +1,7 @@
 // qzl dump: each scene file loaded as the saver loads it, printed as one JSON object per line.
 #include "tools/qzl.h"
 
+#include "platform/size_text.h"
 #include "records/camera.h"
 #include "records/display.h"
 #include "records/keyframes.h"
@@ -124,11 +125,6 @@ std::string sceneJson(const std::string& file) {
     return out;
 }
 
-bool parseSize(const char* text, int& width, int& height) {
-    return std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0 &&
-           width <= 32767 && height <= 32767;
-}
-
 int usage() {
     std::fprintf(stderr, "usage: qzl dump [--size WxH] [--settings FILE] FILE...\n");
     return 2;
@@ -142,7 +138,7 @@ int qzlDump(int argc, char** argv) {
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
-            if (!parseSize(argv[++i], width, height)) return usage();
+            if (!parseSize(argv[++i], 32767, width, height)) return usage();
         } else if (!std::strcmp(argv[i], "--settings") && i + 1 < argc) {
             settingsFile = argv[++i];
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
@@ -158,8 +154,7 @@ int qzlDump(int argc, char** argv) {
             setDefaultSettings();
         else
             loadSettingsFrom(settingsFile);
-        display.fitWidth = int16_t(width);
-        display.fitHeight = int16_t(height);
+        setFitSize(width, height);
         loadScene(file);
         const std::string json = sceneJson(file);
         std::fwrite(json.data(), 1, json.size(), stdout);

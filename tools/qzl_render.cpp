@@ -4,8 +4,8 @@
 #include "geometry/builtin.h"
 #include "platform/gdi.h"
 #include "platform/platform.h"
+#include "platform/size_text.h"
 #include "records/display.h"
-#include "records/keyframes.h"
 #include "render/renderer.h"
 #include "saver/motion.h"
 #include "saver/saver_mode.h"
@@ -34,10 +34,12 @@ int usage() {
     return 2;
 }
 
-bool parseSize(const char* text, int& width, int& height) {
-    char end;
-    return std::sscanf(text, "%dx%d%c", &width, &height, &end) == 2 && width > 0 && height > 0 &&
-           width <= 32767 && height <= 32767 && (long long)width * height <= (1LL << 28);
+// A frame size within the saver's 16-bit sizes and at most 2^28 pixels (1 GiB of surface).
+bool parseFrameSize(const char* text, int& width, int& height) {
+    int w, h;
+    if (!parseSize(text, 32767, w, h) || (long long)w * h > (1LL << 28)) return false;
+    width = w, height = h;
+    return true;
 }
 
 bool parseFrames(const char* text, Options& o, bool range) {
@@ -56,7 +58,7 @@ bool parseArguments(int argc, char** argv, Options& o) {
         if (!std::strcmp(arg, "-o") && hasValue) {
             o.output = argv[++i];
         } else if (!std::strcmp(arg, "--size") && hasValue) {
-            if (!parseSize(argv[++i], o.width, o.height)) return false;
+            if (!parseFrameSize(argv[++i], o.width, o.height)) return false;
         } else if ((!std::strcmp(arg, "--frame") || !std::strcmp(arg, "--frames")) && hasValue) {
             o.range = arg[7] == 's';
             if (frameGiven || !parseFrames(argv[++i], o, o.range)) return false;
@@ -88,8 +90,7 @@ std::string framePath(const std::string& output, int frame) {
 
 // What scene preparation does for a playlist entry, with W x H as the surface size.
 bool prepare(const Options& o) {
-    display.fitWidth = int16_t(o.width);
-    display.fitHeight = int16_t(o.height);
+    setFitSize(o.width, o.height);
     if (!o.settingsFile.empty() && !platform::fileExists(o.settingsFile)) {
         std::fprintf(stderr, "qzl render: %s: no such settings file\n", o.settingsFile.c_str());
         return false;
@@ -129,26 +130,13 @@ bool present(const Options& o, DeviceContext& dc, int frame) {
 // Runs the saver's animation up to the last wanted frame: the movie when the scene has two
 // or more option lines, else the tumble. Frame 1 is the first one the saver presents.
 bool animate(const Options& o, DeviceContext& dc) {
-    int frame = 0;
-    if (keyframes.optionLineCount >= 2) {
-        MovieState movie;
-        movieBegin(movie, o.width, o.height);
-        for (;;) {
-            movieSegmentBegin(movie, o.width, o.height);
-            for (int f = 1; f <= movieSegmentFrames; ++f) {
-                movieFrameBegin();
-                if (!present(o, dc, ++frame)) return false;
-                if (frame == o.last) return true;
-                movieFrameEnd(movie);
-            }
-            movieSegmentEnd(movie);
-        }
-    }
-    TumbleState tumble;
-    tumbleBegin(tumble);
-    while (frame < o.last) {
-        tumbleStep(tumble);
-        if (!present(o, dc, ++frame)) return false;
+    FrameStepper stepper;
+    beginFrames(stepper, o.width, o.height);
+    std::string caption;
+    for (int frame = 1; frame <= o.last; ++frame) {
+        beforeFrame(stepper, caption);
+        if (!present(o, dc, frame)) return false;
+        if (frame < o.last) afterFrame(stepper);
     }
     return true;
 }

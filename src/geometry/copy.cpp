@@ -22,16 +22,21 @@ void appendCopy(int d, std::string_view name, double dx, double dy, double dz) {
         scene.pointNames[copy] = "." + pointNameAt(head);
     }
     for (long long e = q0 + 1; e <= q0 + m; ++e) {
-        const int copy = elementToWrite(e + d * m);
-        const int16_t count = pointCountAt(e);
-        scene.elementPointCount[copy] = count;
-        for (int j = 1; j <= count; ++j)
-            slotToWrite(copy, j) = toCount(slotAt(e, j) + d * n);
+        const int copy = copyShiftedElement(e, e + d * m, d * n);
         scene.elementNames[copy] = reader.objectName + "/" + pointNameAt(slotAt(e, 1) + d * n);
     }
 }
 
 } // namespace
+
+int copyShiftedElement(long long from, long long to, long long offset) {
+    const int copy = elementToWrite(to);
+    const int16_t count = pointCountAt(from);
+    scene.elementPointCount[copy] = count;
+    for (int s = 1; s <= count; ++s)
+        slotToWrite(copy, s) = toCount(slotAt(from, s) + offset);
+    return copy;
+}
 
 void copyObject(int copies) {
     std::string buffer;

@@ -19,10 +19,6 @@ struct Figures {
     double l = 0; // largest point count on one element line, for the plane-form drag
 };
 
-bool beginsWith(std::string_view line, std::string_view keyword) {
-    return line.substr(0, keyword.size()) == keyword;
-}
-
 // The text after the COMMAS-th comma; the rest of a text without a comma is the text itself.
 std::string_view afterCommas(std::string_view text, int commas) {
     for (int i = 0; i < commas; ++i)

@@ -2,6 +2,7 @@
 #include "geometry/rotate.h"
 
 #include "geometry/cleanup.h"
+#include "geometry/copy.h"
 #include "records/camera.h"
 #include "records/model.h"
 #include "scene/loadfault.h"
@@ -73,12 +74,7 @@ void appendRing(long long j) {
 
 // Element E moved onto ring J as element TARGET, named after its first point.
 void copyElementToRing(long long e, long long j, long long target) {
-    const long long n = reader.objectPointCount;
-    const int copy = elementToWrite(target);
-    const int16_t count = pointCountAt(e);
-    scene.elementPointCount[copy] = count;
-    for (int s = 1; s <= count; ++s)
-        slotToWrite(copy, s) = toCount(slotAt(e, s) + j * n);
+    const int copy = copyShiftedElement(e, target, j * reader.objectPointCount);
     scene.elementNames[copy] = reader.objectName + "/" + pointNameAt(slotAt(e, 1));
 }
 
@@ -105,6 +101,19 @@ void appendQuad(long long target, int a, int b, long long j, Rgb colour) {
     scene.elementColor[quad] = colour;
 }
 
+// Rings 1..K of a sweep about AXIS from START by STEP: each ring turned one step further,
+// then RINGELEMENTS(j) adds the elements that belong to ring j. The caller keeps the angles.
+template <class RingElements>
+void sweepRings(Axis axis, double start, double step, long long k, RingElements ringElements) {
+    double theta = start;
+    for (long long j = 1; j <= k; ++j) {
+        theta += step;
+        setAxisAngle(axis, theta);
+        appendRing(j);
+        ringElements(j);
+    }
+}
+
 bool emptyObject() {
     return reader.objectPointCount == 0 && reader.objectElementCount == 0;
 }
@@ -119,14 +128,10 @@ void sweepLines(Axis axis, double start, double end, double step) {
     const long long q0 = reader.objectElementBase;
     {
         SavedAngles saved;
-        double theta = start;
-        for (long long j = 1; j <= k; ++j) {
-            theta += step;
-            setAxisAngle(axis, theta);
-            appendRing(j);
+        sweepRings(axis, start, step, k, [&](long long j) {
             for (long long e = q0 + 1; e <= q0 + m; ++e)
                 copyElementToRing(e, j, e + j * m);
-        }
+        });
         // An open sweep: the copies on the last ring take their sources' attributes.
         if (checkFinite(end - start) < 360 && k >= 1)
             for (long long e = q0 + 1; e <= q0 + m; ++e)
@@ -171,15 +176,11 @@ void sweepPlanes(Axis axis, double start, double end, double step, double red, d
     long long target = q0 + m;
     {
         SavedAngles saved;
-        double theta = start;
-        for (long long j = 1; j <= k; ++j) {
-            theta += step;
-            setAxisAngle(axis, theta);
-            appendRing(j);
+        sweepRings(axis, start, step, k, [&](long long j) {
             for (long long e = q0 + 1; e <= q0 + m; ++e)
                 for (int i = 1; i < pointCountAt(e); ++i)
                     appendQuad(++target, slotAt(e, i), slotAt(e, i + 1), j, colour);
-        }
+        });
         if (open) {
             for (long long e = q0 + 1; e <= q0 + m; ++e)
                 copyElementToRing(e, k, ++target);

@@ -1,6 +1,7 @@
 // Move, scale, centre and drag statements on the current object.
 #include "geometry/transform.h"
 
+#include "geometry/copy.h"
 #include "records/model.h"
 #include "scene/reader.h"
 
@@ -19,11 +20,7 @@ long long lastPoint() {
 // The drag's copy of element E as element E + m, its slots moved onto the copied points.
 void copyDraggedElement(long long e) {
     const long long n = reader.objectPointCount, m = reader.objectElementCount;
-    const int copy = elementToWrite(e + m);
-    const int16_t count = pointCountAt(e);
-    scene.elementPointCount[copy] = count;
-    for (int s = 1; s <= count; ++s)
-        slotToWrite(copy, s) = toCount(slotAt(e, s) + n);
+    const int copy = copyShiftedElement(e, e + m, n);
     if (e >= 0 && e < storedElements()) {
         scene.elementIsPlane[copy] = scene.elementIsPlane[e];
         scene.elementColor[copy] = scene.elementColor[e];

@@ -49,6 +49,8 @@ bool validUtf8(const std::string& text) {
     return true;
 }
 
+} // namespace
+
 void appendUtf8(std::string& out, uint32_t code) {
     if (code < 0x80) {
         out += char(code);
@@ -62,8 +64,6 @@ void appendUtf8(std::string& out, uint32_t code) {
     }
 }
 
-} // namespace
-
 uint32_t codePoint1252(unsigned char byte) {
     static const uint16_t high[32] = {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -73,12 +73,15 @@ uint32_t codePoint1252(unsigned char byte) {
 }
 
 std::string displayText(const std::string& text) {
-    if (validUtf8(text)) return text;
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (const char c : text)
-        appendUtf8(out, codePoint1252(static_cast<unsigned char>(c)));
-    return out;
+    return validUtf8(text) ? text : textFromCodePage1252(text);
 }
 
 } // namespace platform::internal
+
+std::string platform::textFromCodePage1252(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text)
+        internal::appendUtf8(out, internal::codePoint1252(static_cast<unsigned char>(c)));
+    return out;
+}

@@ -39,6 +39,12 @@ enum class BrushKind : uint8_t { solid, pattern, null };
 
 using FontHandle = int; // 0 is the stock system font
 
+// The cell box of one text that textOut drew, and its colour.
+struct TextBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    Rgb textColour;
+};
+
 // Device-context state. A new context has the state GDI gives one: black 1-pixel pen, white
 // solid brush, copy, opaque, text colour black, background white, current position (0, 0).
 struct DeviceContext {
@@ -55,6 +61,10 @@ struct DeviceContext {
     BkMode bkMode = BkMode::opaque;
     FontHandle font = 0;
     int currentX = 0, currentY = 0;
+    // For comparisons that allow for the font renderer: textOut appends each text's box to
+    // textBoxes when it is set, and draws no glyphs (only an opaque box) without drawGlyphs.
+    std::vector<TextBox>* textBoxes = nullptr;
+    bool drawGlyphs = true;
 };
 
 // Fills the whole target with the colour (PatBlt with a temporary solid brush). Ignores the

@@ -84,6 +84,17 @@ inline void fillPixels(uint32_t* dst, size_t n, uint32_t colour) {
         store(dst + closingBlock(n, k), c);
 }
 
+// Fills the box from (x0, y0) up to but not including (x1, y1) with COLOUR, clipped to the
+// surface first.
+inline void fillBox(Surface& surface, long long x0, long long y0, long long x1, long long y1,
+                    uint32_t colour) {
+    x0 = std::max(x0, 0LL), y0 = std::max(y0, 0LL);
+    x1 = std::min(x1, (long long)surface.width), y1 = std::min(y1, (long long)surface.height);
+    for (long long y = y0; x0 < x1 && y < y1; ++y)
+        fillPixels(&surface.pixels[size_t(y) * surface.width + size_t(x0)], size_t(x1 - x0),
+                   colour);
+}
+
 // Paints pixels x0 .. x1 - 1 of row y. The caller has clipped: 0 <= y < height,
 // 0 <= x0 < x1 <= width. Runs at block-store speed for all three raster operations.
 void paintSpan(Surface& surface, const Paint& paint, int y, int x0, int x1);

@@ -1,6 +1,7 @@
 // The drawing-script runner and PPM images.
 #include "platform/gdi_script.h"
 
+#include "platform/gdi_paint.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -70,15 +71,6 @@ void expectCount(const Line& line, size_t count) {
     if (line.tokens.size() != count) throw ScriptError{"wrong number of fields"};
 }
 
-void fillBox(Surface& surface, long long x, long long y, long long width, long long height,
-             uint32_t colour) {
-    for (long long row = std::max(y, 0LL); row < std::min(y + height, (long long)surface.height);
-         ++row)
-        for (long long col = std::max(x, 0LL); col < std::min(x + width, (long long)surface.width);
-             ++col)
-            surface.pixels[size_t(row) * surface.width + size_t(col)] = colour;
-}
-
 // The text command: a font per call, as the saver's labels make them.
 void runText(DeviceContext& dc, const Line& line, const ScriptOptions& options,
              ScriptResult& result) {
@@ -95,7 +87,8 @@ void runText(DeviceContext& dc, const Line& line, const ScriptOptions& options,
     if (options.drawGlyphs) {
         textOut(dc, x, y, text);
     } else if (!text.empty() && dc.bkMode == BkMode::opaque) {
-        fillBox(*dc.target, x, y, width, cell, packRgb(dc.bkColour));
+        gdi::fillBox(*dc.target, x, y, (long long)x + width, (long long)y + cell,
+                     packRgb(dc.bkColour));
     }
     selectSystemFont(dc);
     deleteFont(font);

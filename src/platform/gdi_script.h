@@ -9,10 +9,7 @@
 
 // One `text` command of a script: its box (the advance width x cell height at its corner,
 // whether or not the box was painted) and its text colour.
-struct ScriptText {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    Rgb textColour;
-};
+using ScriptText = TextBox;
 
 struct ScriptOptions {
     // False: text commands paint their opaque-mode boxes but no glyphs.

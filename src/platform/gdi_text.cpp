@@ -4,6 +4,7 @@
 #include "platform/gdi_paint.h"
 
 #include <algorithm>
+#include <climits>
 
 FontHandle createFont(const std::string& face, int height) {
     return gdi::openFont(face, height);
@@ -23,15 +24,6 @@ void textExtent(FontHandle handle, const std::string& text, int& width, int& hei
 
 namespace {
 
-void fillBox(Surface& surface, long long x0, long long y0, long long x1, long long y1,
-             uint32_t colour) {
-    x0 = std::max(x0, 0LL), y0 = std::max(y0, 0LL);
-    x1 = std::min(x1, (long long)surface.width), y1 = std::min(y1, (long long)surface.height);
-    for (long long y = y0; x0 < x1 && y < y1; ++y)
-        gdi::fillPixels(&surface.pixels[size_t(y) * surface.width + size_t(x0)], size_t(x1 - x0),
-                        colour);
-}
-
 // Ink pixels of a glyph whose bitmap's top-left pixel is at (x, y), clipped.
 void drawGlyph(Surface& surface, const gdi::Glyph& g, long long x, long long y, uint32_t colour) {
     const long long c0 = std::max(0LL, -x), c1 = std::min((long long)g.width, surface.width - x);
@@ -50,13 +42,19 @@ void textOut(DeviceContext& dc, int x, int y, const std::string& text) {
     gdi::Font* font = gdi::fontOf(dc.font);
     if (!dc.target || !font || text.empty()) return;
     Surface& surface = *dc.target;
-    if (dc.bkMode == BkMode::opaque) {
+    if (dc.bkMode == BkMode::opaque || dc.textBoxes) {
         long long width = 0;
         for (unsigned char c : text)
             width += gdi::glyphOf(*font, c).boxAdvance;
-        fillBox(surface, x, y, x + width, (long long)y + font->ascent + font->descent,
-                packRgb(dc.bkColour));
+        const long long bottom = (long long)y + font->ascent + font->descent;
+        if (dc.bkMode == BkMode::opaque)
+            gdi::fillBox(surface, x, y, x + width, bottom, packRgb(dc.bkColour));
+        if (dc.textBoxes)
+            dc.textBoxes->push_back(TextBox{x, y, int(std::min<long long>(x + width, INT_MAX)),
+                                            int(std::min<long long>(bottom, INT_MAX)),
+                                            dc.textColour});
     }
+    if (!dc.drawGlyphs) return;
     const uint32_t colour = packRgb(dc.textColour);
     long long penX = x;
     const long long baseline = (long long)y + font->ascent;

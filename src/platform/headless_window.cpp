@@ -4,6 +4,7 @@
 
 #include "platform/gdi.h"
 #include "platform/messages.h"
+#include "platform/size_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,23 +34,10 @@ struct HeadlessScreen {
     bool captureFailed = false;
 };
 
-// Reads "WxH"; false unless both are whole numbers in 1..16384.
-bool parseScreen(const char* text, int& width, int& height) {
-    char* end = nullptr;
-    const long w = std::strtol(text, &end, 10);
-    if (end == text || (*end != 'x' && *end != 'X')) return false;
-    const char* rest = end + 1;
-    const long h = std::strtol(rest, &end, 10);
-    if (end == rest || *end != '\0') return false;
-    if (w < 1 || w > 16384 || h < 1 || h > 16384) return false;
-    width = int(w), height = int(h);
-    return true;
-}
-
 HeadlessScreen readEnvironment() {
     HeadlessScreen s;
     if (const char* text = std::getenv("QZSAVER_SCREEN"); text && *text) {
-        if (!parseScreen(text, s.width, s.height))
+        if (!parseSize(text, 16384, s.width, s.height))
             std::fprintf(stderr, "QZSAVER_SCREEN=%s is not WxH (1..16384); using 640x480\n", text);
     }
     s.pointerX = s.width / 2, s.pointerY = s.height / 2;

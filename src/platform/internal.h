@@ -22,9 +22,12 @@ std::string oneLine(const std::string& text);
 // files' text); the five bytes that code page leaves undefined keep their Latin-1 code point.
 uint32_t codePoint1252(unsigned char byte);
 
-// TEXT as UTF-8 for a human (FLTK, the terminal): well-formed UTF-8 (the dialogs' texts, file
-// names) passes unchanged; anything else is taken byte by byte as code page 1252 (the scene
-// files' and the loader's texts), its five undefined bytes as their Latin-1 code points.
+// Appends the UTF-8 form of a code point below U+10000.
+void appendUtf8(std::string& out, uint32_t code);
+
+// TEXT as UTF-8 for a human (FLTK, the terminal). The program's own texts are UTF-8 and pass
+// unchanged, and so do file names that are; a text that is not well-formed UTF-8 (a file name
+// in another encoding) is shown as code page 1252 rather than as broken sequences.
 std::string displayText(const std::string& text);
 
 // One line of the headless input script (QZSAVER_SCRIPT): "at FRAME ACTION [ARGS]".

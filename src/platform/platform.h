@@ -246,6 +246,14 @@ DialogEvent pollDialog(DialogHandle dialog);
 std::string inputBox(const std::string& caption, const std::string& prompt,
                      const std::string& initial);
 
+// ---- Text ---------------------------------------------------------------------------------
+// Every text the program shows is UTF-8. Text from a scene file is code page 1252 and is
+// converted where it is taken for showing (the labels' glyphs take the code page directly).
+
+// TEXT read byte by byte as code page 1252, as UTF-8; the five bytes that code page leaves
+// undefined become their Latin-1 code points.
+std::string textFromCodePage1252(const std::string& text);
+
 // ---- Drawing surface capabilities -----------------------------------------------------------
 
 // Colour planes and bits per pixel the platform reports for the drawing target

@@ -19,5 +19,8 @@ struct Display {
 
 extern Display display;
 
+// Copies a surface size into fitWidth/fitHeight, each clamped to 0..32767.
+void setFitSize(int width, int height);
+
 // Resets the display values to their start-of-program state (tests).
 void resetDisplay();

@@ -63,6 +63,13 @@ inline int storedElements() {
     return int(scene.elementPointCount.size());
 }
 
+// The point in element E's SLOT for drawing: 0 (a point that holds nothing) when the number
+// lies outside the stored points.
+inline int pointOf(int e, int slot) {
+    const int p = elementPoint(e, slot);
+    return p >= 0 && p < storedPoints() ? p : 0;
+}
+
 // Growth for writers that need more room than was reserved: after the call, point index
 // `point`, element index `element` and slot index `slots` exist; new entries hold a fresh
 // entry's values. Throws std::bad_alloc when memory runs out.

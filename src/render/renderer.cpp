@@ -75,11 +75,6 @@ inline int slots(int e) {
     return std::min<int>(scene.elementPointCount[e], scene.slotStride - 1);
 }
 
-inline int pointOf(int e, int slot) {
-    const int p = elementPoint(e, slot);
-    return p >= 0 && p < storedPoints() ? p : 0;
-}
-
 void drawDisc(DeviceContext& dc, int i) {
     const double depth = scene.pointDepth[i];
     const int x = scene.pointScreenX[i], y = scene.pointScreenY[i];
@@ -111,11 +106,6 @@ void pointsPass(DeviceContext& dc) {
         drawDisc(dc, i);
         if (labels) drawPointLabel(dc, i);
     }
-}
-
-bool highlighted(int e) {
-    return !settings.highlightName.empty() &&
-           scene.elementNames[e].find(settings.highlightName) != std::string::npos;
 }
 
 // The segments of element E's point list in the current pen: each kept segment lies with

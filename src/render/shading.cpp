@@ -35,11 +35,6 @@ void takeDisplayColours() {
 
 namespace {
 
-inline int pointOf(int e, int slot) {
-    const int p = elementPoint(e, slot);
-    return p >= 0 && p < storedPoints() ? p : 0;
-}
-
 constexpr double noShade = std::numeric_limits<double>::quiet_NaN();
 
 // The shade of plane E from its first three points, or NaN when the normal has no length
@@ -63,12 +58,12 @@ double shadeOf(int e) {
     return shade >= 8 ? 8 : (shade > 0 ? shade : 0);
 }
 
+} // namespace
+
 bool highlighted(int e) {
     return !settings.highlightName.empty() &&
            scene.elementNames[e].find(settings.highlightName) != std::string::npos;
 }
-
-} // namespace
 
 void shadePlanes() {
     if (!(settings.settingsFlags & flagShading)) return;

@@ -35,6 +35,10 @@ void takeDisplayColours();
 // work runs at the speed of the arithmetic instead of waiting on memory in depth order.
 void shadePlanes();
 
+// True when element E's name contains a non-empty highlightName: it is drawn in the
+// highlight colour.
+bool highlighted(int e);
+
 // Sets DC's brush, drawing (text) colour and background colour for filling plane E: with
 // shading (settingsFlags 0x40) the shade follows how squarely the projected triangle of the
 // first three points faces the viewer; a palette display (at most 256 colours) dithers the

@@ -3,7 +3,6 @@
 
 #include "platform/platform.h"
 #include "records/display.h"
-#include "records/keyframes.h"
 #include "saver/display_prep.h"
 #include "saver/motion.h"
 #include "saver/signals.h"
@@ -69,30 +68,21 @@ bool runEnds(const LoopState& loop) {
            interrupted(loop);
 }
 
-void playMovie(LoopState& loop) {
-    const int width = saverSurface.offscreen.width, height = saverSurface.offscreen.height;
-    MovieState movie;
-    movieBegin(movie, width, height);
-    do {
-        setWindowCaption(movieSegmentBegin(movie, width, height));
-        for (int frame = 0; frame < movieSegmentFrames; ++frame) {
-            movieFrameBegin();
-            frameOutput(loop);
-            if (interrupted(loop)) return;
-            movieFrameEnd(movie);
-        }
-        movieSegmentEnd(movie);
-        pumpAndCheck(loop);
-    } while (!runEnds(loop));
-}
-
-void playTumble(LoopState& loop) {
-    TumbleState tumble;
-    tumbleBegin(tumble);
-    do {
-        tumbleStep(tumble);
+// Frames until the exit rules end the run; a movie tests them only between segments, after
+// one more pass of the pump.
+void playFrames(LoopState& loop) {
+    FrameStepper stepper;
+    beginFrames(stepper, saverSurface.offscreen.width, saverSurface.offscreen.height);
+    std::string caption;
+    for (;;) {
+        if (beforeFrame(stepper, caption))
+            setWindowCaption(platform::textFromCodePage1252(caption)); // a scene file's text
         frameOutput(loop);
-    } while (!runEnds(loop));
+        if (interrupted(loop)) return;
+        if (!afterFrame(stepper)) continue;
+        if (stepper.movie) pumpAndCheck(loop);
+        if (runEnds(loop)) return;
+    }
 }
 
 } // namespace
@@ -112,10 +102,7 @@ bool playScene(bool timeLimited, double sceneStartTime) {
 
     prepareDisplay();
     for (;;) {
-        if (keyframes.optionLineCount >= 2)
-            playMovie(loop);
-        else
-            playTumble(loop);
+        playFrames(loop);
         if (!loop.resized) break;
         loop.resized = false;
         if (runEnds(loop)) break;

@@ -16,10 +16,6 @@ SaverSurface saverSurface;
 
 namespace {
 
-int16_t to16(int value) {
-    return int16_t(std::clamp(value, 0, 32767));
-}
-
 void makeSurface() {
     try {
         createSurface(saverSurface.offscreen, display.fitWidth, display.fitHeight);
@@ -48,23 +44,21 @@ void prepareDisplay() {
 
     int clientW, clientH;
     platform::clientSize(clientW, clientH);
-    display.fitWidth = to16(clientW);
-    display.fitHeight = to16(clientH);
+    setFitSize(clientW, clientH);
     makeSurface();
 }
 
 bool displaySizeChanged() {
     int clientW, clientH;
     platform::clientSize(clientW, clientH);
-    return to16(clientW) != saverSurface.offscreen.width ||
-           to16(clientH) != saverSurface.offscreen.height;
+    return std::clamp(clientW, 0, 32767) != saverSurface.offscreen.width ||
+           std::clamp(clientH, 0, 32767) != saverSurface.offscreen.height;
 }
 
 void resizeDisplay() {
     int clientW, clientH;
     platform::clientSize(clientW, clientH);
-    display.fitWidth = to16(clientW);
-    display.fitHeight = to16(clientH);
+    setFitSize(clientW, clientH);
     prepareView(); // fits the scene to the new size, as before a new window
     makeSurface();
 }

@@ -143,3 +143,34 @@ void tumbleStep(TumbleState& tumble) {
     if (view.betaRad > twoPi) view.betaRad -= twoPi;
     if (view.gammaRad > twoPi) view.gammaRad -= twoPi;
 }
+
+void beginFrames(FrameStepper& stepper, int width, int height) {
+    stepper = FrameStepper{};
+    stepper.movie = keyframes.optionLineCount >= 2;
+    stepper.width = width, stepper.height = height;
+    if (stepper.movie)
+        movieBegin(stepper.movieState, width, height);
+    else
+        tumbleBegin(stepper.tumble);
+}
+
+bool beforeFrame(FrameStepper& stepper, std::string& caption) {
+    if (!stepper.movie) {
+        tumbleStep(stepper.tumble);
+        return false;
+    }
+    const bool segmentBegins = stepper.segmentFrame == 0;
+    if (segmentBegins)
+        caption = movieSegmentBegin(stepper.movieState, stepper.width, stepper.height);
+    movieFrameBegin();
+    return segmentBegins;
+}
+
+bool afterFrame(FrameStepper& stepper) {
+    if (!stepper.movie) return true;
+    movieFrameEnd(stepper.movieState);
+    if (++stepper.segmentFrame < movieSegmentFrames) return false;
+    movieSegmentEnd(stepper.movieState);
+    stepper.segmentFrame = 0;
+    return true;
+}

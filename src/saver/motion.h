@@ -56,3 +56,24 @@ void tumbleBegin(TumbleState& tumble);
 
 // Automatic motion step 2, before each frame: turn, swing the distance, wrap the angles.
 void tumbleStep(TumbleState& tumble);
+
+// The saver's view from frame to frame: the movie when the keyframe list has two or more
+// option lines, else the automatic tumble. The saver loop and `qzl render` step through it.
+struct FrameStepper {
+    bool movie = false;
+    int width = 0, height = 0; // the client area the keyframes are read for
+    MovieState movieState;
+    TumbleState tumble;
+    int segmentFrame = 0; // movie: frames of the current segment already shown
+};
+
+// Starts the animation of the scene in memory for a W x H client area (after prepareView).
+void beginFrames(FrameStepper& stepper, int width, int height);
+
+// Sets the view for the next frame. True when the frame begins a movie segment; CAPTION then
+// holds the caption to show for it.
+bool beforeFrame(FrameStepper& stepper, std::string& caption);
+
+// After the frame has been shown. True when the saver may test its exit rules now: after
+// every frame of the tumble, after the last frame of a movie segment.
+bool afterFrame(FrameStepper& stepper);

@@ -125,8 +125,7 @@ bool acceptedAsScene(const std::string& path, const std::string& firstLine) {
 void prepareScene(const std::string& path) {
     int width, height;
     platform::clientSize(width, height);
-    display.fitWidth = int16_t(std::clamp(width, 0, 32767));
-    display.fitHeight = int16_t(std::clamp(height, 0, 32767));
+    setFitSize(width, height);
     loadSettings();
     if (platform::fileExists(path) && acceptedAsScene(path, firstLineOf(path)))
         loadScene(path);

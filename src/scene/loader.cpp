@@ -40,14 +40,12 @@ void readSceneFile(const std::string& path) {
     const long long length = platform::fileLength(path);
     setProgressText(byLanguage("Loading...", "Laden..."));
     fillTextStore(path);
-    // The texts are the system's own Latin-1 bytes.
     if (length > chunkPieceSize)
         setProgressText(byLanguage("Counting elements.\r\nBig file.\r\nPlease wait...",
-                                   "Elemente z\xE4hlen.\r\nGro\xDF"
-                                   "e Datei.\r\nBitte warten..."));
+                                   "Elemente zählen.\r\nGroße Datei.\r\nBitte warten..."));
     else
         setProgressText(byLanguage("Counting elements.\r\nPlease wait...",
-                                   "Elemente z\xE4hlen.\r\nBitte warten..."));
+                                   "Elemente zählen.\r\nBitte warten..."));
     extractOptions();
     annotateBlockHeaders(textStore.chunkCount);
     countScene();

@@ -16,10 +16,6 @@
 
 namespace {
 
-bool beginsWith(std::string_view line, std::string_view keyword) {
-    return line.substr(0, keyword.size()) == keyword;
-}
-
 // OPTIONS as a statement: the block is skipped up to its "ENDOPTION" text; without one the
 // rest of the text is skipped.
 void skipOptions() {

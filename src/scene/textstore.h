@@ -49,3 +49,8 @@ Cursor findText(int lastChunk, int firstChunk, int startPos, std::string_view te
 // comma, or all of it again when there is none.
 std::string_view firstField(std::string_view text);
 std::string_view restField(std::string_view text);
+
+// True when LINE begins with KEYWORD (compared as written).
+inline bool beginsWith(std::string_view line, std::string_view keyword) {
+    return line.substr(0, keyword.size()) == keyword;
+}

@@ -1,5 +1,6 @@
 // Configuration mode end to end: qzsaver /c run headless with an input script, its dialogs
 // read back from the dump on standard error, its files from the disk.
+#include "support/parameter_file.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -94,12 +95,7 @@ struct ConfigMode : ::testing::Test {
 };
 
 // The parameter file that a switch to English writes when there was none.
-const std::string defaultFileInEnglish =
-    "362\r\n100\r\n0\r\n0\r\n0\r\n0\r\n0\r\n350\r\n-1\r\n10\r\n\r\n"
-    "128\r\n0\r\n128\r\n255\r\n255\r\n0\r\n0\r\n0\r\n0\r\n"
-    "64\r\n32\r\n0\r\n0\r\n0\r\n64\r\n64\r\n32\r\n0\r\n0\r\n64\r\n0\r\n"
-    "0\r\n192\r\n192\r\n192\r\n0\r\n0\r\n0\r\n192\r\n0\r\n192\r\n0\r\n0\r\n"
-    "Kein Objekt\r\n";
+const std::string defaultFileInEnglish = defaultParameterFile(362);
 
 const char* germanPrompt = "QZL-Pfad ändern (z.B. \"C:\\3d_saver\\\"):";
 const char* englishPrompt = "Enter QZL-path (i.e. \"C:\\3d_saver\\\"):";

@@ -11,10 +11,7 @@ namespace {
 
 using Slots = std::vector<int>;
 
-class Rotation : public ::testing::Test {
-  protected:
-    void SetUp() override { resetLoaderState(); }
-};
+using Rotation = CleanLoad;
 
 // Two points on the x axis and one element over them; STATEMENT rotates the object.
 std::string pair(const std::string& element, const std::string& statement) {

@@ -11,10 +11,7 @@ namespace {
 
 using Slots = std::vector<int>;
 
-class Transform : public ::testing::Test {
-  protected:
-    void SetUp() override { resetLoaderState(); }
-};
+using Transform = CleanLoad;
 
 const std::string earlier =
     qzl({"BEGINOBJECT,First", "BEGINPLOT", "z,5,5,5", "ENDPLOT", "ENDOBJECT"});

@@ -2,6 +2,8 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 
+#include "support/tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,7 +42,7 @@ TEST(DisplayText, HeadlessMessagesAndDialogDumpsAreUtf8WhileControlsKeepTheirByt
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "message: \xC3\x84rger: Gr\xC3\xBC\xC3\x9F\\n\xE2\x82\xAC\n");
 
-    setenv("QZSAVER_DUMP_DIALOG", "1", 1);
+    ScopedEnv dump("QZSAVER_DUMP_DIALOG", "1");
     DialogSpec layout;
     layout.number = 8;
     layout.caption = "Z\xE4hlen";

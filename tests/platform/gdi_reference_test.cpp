@@ -2,6 +2,7 @@
 // cases exact in box, position and colours, with glyph differences reported.
 #include "platform/gdi_script.h"
 #include "platform/platform.h"
+#include "support/glyph_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,6 @@ std::vector<std::string> caseNames(const std::string& folder) {
         if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string describe(int x, int y, uint32_t got, uint32_t want) {
-    char text[64];
-    std::snprintf(text, sizeof text, " (%d,%d) got %06x want %06x", x, y, got, want);
-    return text;
 }
 
 // Runs a case and reads its expected image; fails the test when either cannot be had.
@@ -55,17 +50,15 @@ TEST_P(GeometryCase, MatchesEveryPixel) {
         for (int x = 0; x < actual.width; ++x) {
             const size_t i = size_t(y) * actual.width + x;
             if (actual.pixels[i] != expected.pixels[i] && ++differing <= 5)
-                first += describe(x, y, actual.pixels[i], expected.pixels[i]);
+                first += describePixel(x, y, actual.pixels[i], expected.pixels[i]);
         }
     EXPECT_EQ(differing, 0) << "first differences:" << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(RasterReference, GeometryCase, testing::ValuesIn(caseNames("cases")));
 
-// A text case: pixels may differ only where a glyph was or should have been drawn, that is
-// inside a text's cell rows, within its box widened by a margin for overhanging glyphs, with
-// both the expected and the actual pixel either a covering text's colour or what lies under
-// the glyphs. Any other difference is an error of box, position or colour.
+// A text case: pixels may differ only where a glyph was or should have been drawn
+// (compareByGlyphBoxes). Any other difference is an error of box, position or colour.
 class TextCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(TextCase, MatchesBoxesPositionsAndColours) {
@@ -76,29 +69,9 @@ TEST_P(TextCase, MatchesBoxesPositionsAndColours) {
     runCase("cases-text", "expected-text", GetParam(), underGlyphs, expected, bare,
             ScriptOptions{false});
     if (HasFatalFailure()) return;
-    const int margin = 3;
-    int glyphDifferences = 0, errors = 0;
-    std::string first;
-    for (int y = 0; y < actual.height; ++y)
-        for (int x = 0; x < actual.width; ++x) {
-            const size_t i = size_t(y) * actual.width + x;
-            const uint32_t a = actual.pixels[i], e = expected.pixels[i];
-            if (a == e) continue;
-            bool aOk = a == underGlyphs.pixels[i], eOk = e == underGlyphs.pixels[i];
-            bool covered = false;
-            for (const ScriptText& t : result.texts) {
-                if (t.right == t.left || x < t.left - margin || x >= t.right + margin ||
-                    y < t.top || y >= t.bottom)
-                    continue;
-                covered = true;
-                aOk = aOk || a == packRgb(t.textColour);
-                eOk = eOk || e == packRgb(t.textColour);
-            }
-            if (covered && aOk && eOk)
-                ++glyphDifferences;
-            else if (++errors <= 5)
-                first += describe(x, y, a, e);
-        }
+    const GlyphComparison c = compareByGlyphBoxes(actual, expected, underGlyphs, result.texts);
+    const int errors = c.errors, glyphDifferences = c.glyphDifferences;
+    const std::string& first = c.first;
     EXPECT_EQ(errors, 0) << "box, position or colour errors:" << first;
     std::printf("[ glyphs   ] %s: %d glyph pixels differ\n", GetParam().c_str(), glyphDifferences);
     RecordProperty("glyphPixelsDiffering", glyphDifferences);

@@ -3,6 +3,7 @@
 
 #include "platform/gdi.h"
 #include "platform/platform.h"
+#include "support/parameter_file.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,6 @@ const std::string presents = "Qorvel Show Screen Saver presents: ";
 int scenesShown(const SaverRun& run) {
     return int(std::count_if(run.captions.begin(), run.captions.end(),
                              [](const std::string& c) { return c.rfind(presents, 0) == 0; }));
-}
-
-// A parameter file with the default values and the given flag word.
-std::string parameterFile(int flags) {
-    std::string text =
-        std::to_string(flags) + "\r\n100\r\n0\r\n0\r\n0\r\n0\r\n0\r\n350\r\n-1\r\n10\r\n\r\n";
-    for (int v : {128, 0, 128, 255, 255, 0,   0,   0,   0, 64, 32, 0,   0, 0,   64, 64, 32,
-                  0,   0, 64,  0,   0,   192, 192, 192, 0, 0,  0,  192, 0, 192, 0,  0})
-        text += std::to_string(v) + "\r\n";
-    return text + "Kein Objekt\r\n";
 }
 
 } // namespace
@@ -100,7 +91,7 @@ TEST(SaverMode, KeyOrButtonEndsOnlyTheSceneAndMoveEndsTheSaver) {
 TEST(SaverMode, WithoutSceneFilesShowsTheGermanMessageAndEnds) {
     SaverFolder folder;
     // The parameter file is read only before a scene, so its English flag does not count.
-    folder.root.write("cwd/3d_ini.dat", parameterFile(0x16A));
+    folder.root.write("cwd/3d_ini.dat", defaultParameterFile(0x16A));
     const SaverRun run = folder.run("");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.messages,
@@ -190,7 +181,7 @@ TEST(SaverMode, ProgressWindowSpeaksTheLanguageOfTheParameterFile) {
     SaverFolder folder;
     folder.scene("CUBE.QZL", "cube.qzl");
     for (const auto& c : cases) {
-        folder.root.write("cwd/3d_ini.dat", parameterFile(c.flags));
+        folder.root.write("cwd/3d_ini.dat", defaultParameterFile(c.flags));
         const SaverRun run = folder.run(
             "at 1 move -1 0\n", {{"QZSAVER_SCREEN", "640x480"}, {"QZSAVER_DUMP_DIALOG", "1"}});
         EXPECT_NE(run.log.find(c.dialog), std::string::npos) << run.log;

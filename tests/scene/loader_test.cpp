@@ -12,10 +12,10 @@ const std::string triangle =
     qzl({"BEGINOBJECT,Tri", "BEGINPLOT", "A,0,0,0", "B,10,0,0", "C,0,10,0", "ENDPLOT", "BEGINPLANE",
          "F,255,0,0,3,1,2,3", "ENDPLANE", "ENDOBJECT"});
 
-class Loader : public ::testing::Test {
+class Loader : public CleanLoad {
   protected:
     void SetUp() override {
-        resetLoaderState();
+        CleanLoad::SetUp();
         settings.settingsFlags = defaultSettingsFlags & ~flagGerman;
     }
 };
@@ -51,7 +51,7 @@ TEST_F(Loader, ProgressTextsFollowTheLanguageBit) {
     SceneFile(triangle, "HOUSE.QZL").load();
     const std::vector<std::string> expected = {
         "caption: Lade QZL-Datei: HOUSE.QZL", "text: Laden...",
-        "text: Elemente z\xE4hlen.\r\nBitte warten...", "text: Syntax analysieren..."};
+        "text: Elemente zählen.\r\nBitte warten...", "text: Syntax analysieren..."};
     EXPECT_EQ(progressLog, expected);
 }
 

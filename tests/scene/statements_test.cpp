@@ -11,10 +11,7 @@ namespace {
 
 using Slots = std::vector<int>;
 
-class Statements : public ::testing::Test {
-  protected:
-    void SetUp() override { resetLoaderState(); }
-};
+using Statements = CleanLoad;
 
 const std::string square =
     qzl({"BEGINPLOT", "A,0,0,0", "B,1,0,0", "C,1,1,0", "D,0,1,0", "ENDPLOT"});

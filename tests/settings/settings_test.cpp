@@ -3,6 +3,7 @@
 
 #include "records/camera.h"
 #include "records/model.h"
+#include "support/parameter_file.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,7 @@
 namespace {
 
 // The file written for "no file, language switched to English".
-const std::string defaultFileEnglish =
-    "362\r\n100\r\n0\r\n0\r\n0\r\n0\r\n0\r\n350\r\n-1\r\n10\r\n\r\n"
-    "128\r\n0\r\n128\r\n255\r\n255\r\n0\r\n0\r\n0\r\n0\r\n"
-    "64\r\n32\r\n0\r\n0\r\n0\r\n64\r\n64\r\n32\r\n0\r\n0\r\n64\r\n0\r\n"
-    "0\r\n192\r\n192\r\n192\r\n0\r\n0\r\n0\r\n192\r\n0\r\n192\r\n0\r\n0\r\n"
-    "Kein Objekt\r\n";
+const std::string defaultFileEnglish = defaultParameterFile(362);
 
 struct SettingsTest : testing::Test {
     TempDir dir;

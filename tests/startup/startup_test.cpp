@@ -61,8 +61,7 @@ struct Args {
 } // namespace
 
 TEST(StartProgram, TakesTheSceneFolderFromTheMarkerFile) {
-    TempDir windows;
-    ScopedEnv env("QZSAVER_WINDIR", windows.path);
+    TempWindowsDir windows;
     windows.write("qz!saver.inf", "/scenes/3D/,extra\r\n");
     settings.settingsFlags = 0;
     Args args({"qzsaver", "/s", "x"});
@@ -77,8 +76,8 @@ TEST(StartProgram, TakesTheSceneFolderFromTheMarkerFile) {
 }
 
 TEST(StartProgram, WithoutMarkerFileRemindsAndUsesTheCurrentDirectory) {
-    TempDir windows, current;
-    ScopedEnv env("QZSAVER_WINDIR", windows.path);
+    TempWindowsDir windows;
+    TempDir current;
     ChangeDir cd(current.path);
     Args args({"qzsaver"});
     testing::internal::CaptureStderr();
@@ -89,8 +88,7 @@ TEST(StartProgram, WithoutMarkerFileRemindsAndUsesTheCurrentDirectory) {
 }
 
 TEST(StartProgram, AtTheRootTheFolderHasOneSeparator) {
-    TempDir windows;
-    ScopedEnv env("QZSAVER_WINDIR", windows.path);
+    TempWindowsDir windows;
     ChangeDir cd("/");
     Args args({"qzsaver"});
     testing::internal::CaptureStderr();
@@ -100,8 +98,7 @@ TEST(StartProgram, AtTheRootTheFolderHasOneSeparator) {
 }
 
 TEST(StartProgramDeathTest, AMarkerFileWithoutLineEndEndsTheProgram) {
-    TempDir windows;
-    ScopedEnv env("QZSAVER_WINDIR", windows.path);
+    TempWindowsDir windows;
     windows.write("qz!saver.inf", "/scenes");
     Args args({"qzsaver"});
     EXPECT_EXIT(startProgram(args.count(), args.values()), testing::ExitedWithCode(1),

@@ -16,6 +16,8 @@
 #include "settings/settings.h"
 #include "support/tempdir.h"
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -25,6 +27,12 @@
 inline void resetLoaderState() {
     resetLoadState();
 }
+
+// The fixture of loader and geometry tests: each test starts from a clean load state.
+class CleanLoad : public ::testing::Test {
+  protected:
+    void SetUp() override { resetLoaderState(); }
+};
 
 // LINES joined with CR LF, each line ended by CR LF.
 inline std::string qzl(std::initializer_list<std::string_view> lines) {

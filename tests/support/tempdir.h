@@ -57,3 +57,13 @@ struct ScopedEnv {
             unsetenv(name.c_str());
     }
 };
+
+// A Windows directory of its own for one test: a temporary folder as QZSAVER_WINDIR.
+struct TempWindowsDir {
+    TempDir dir;
+    ScopedEnv env{"QZSAVER_WINDIR", dir.path};
+    const std::string& path = dir.path;
+    std::string write(const std::string& name, const std::string& bytes) const {
+        return dir.write(name, bytes);
+    }
+};
