@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The saver under xsecurelock on a screen split into two monitors (xrandr --setmonitor), run
 # as an unprivileged user with XSECURELOCK_SAVER set to our binary: within five seconds both
-# instances draw, each its own picture, fitted and centred on its own monitor, and changing;
+# instances draw, each filling its own monitor with its scene in the middle, and changing;
 # ending xsecurelock by its pid ends them.
 # Arguments: the build folder and the source folder. Exit 77 without xsecurelock, or while the
 # saver has no hosted mode.
@@ -32,10 +32,13 @@ fail() {
 }
 
 hosts_setup "$work" "$build"
-# One scene that tumbles: the same scene on both monitors, so each picture can be compared
-# with where its monitor is.
+# One scene that tumbles, on a white background (a parameter file in the Windows directory,
+# as xsecurelock starts its savers in a folder of its own): a window that fills its monitor
+# shows as white up to the monitor's edges, where xsecurelock's own is black.
 cp "$source/samples/GOBLET.QZL" "$work/scenes/DEMO.QZL"
-chown -R "$host_uid:$host_gid" "$work/scenes"
+printf '%s\r\n' 360 100 0 0 0 0 0 350 -1 10 '' 128 0 128 255 255 0 0 0 0 64 32 0 0 0 64 64 32 \
+    0 0 64 0 0 192 192 192 0 0 0 192 0 192 0 0 'Kein Objekt' >"$work/home/.config/qzsaver/3d_ini.dat"
+chown -R "$host_uid:$host_gid" "$work/scenes" "$work/home"
 
 xvfb_start "$work" -screen 0 1280x480x24
 unset QZSAVER_DISPLAY XSCREENSAVER_WINDOW
@@ -48,11 +51,12 @@ user_command env XSECURELOCK_SAVER="$WORK_BIN/qzsaver" xsecurelock
 (cd "$WORK_HOME" && exec "${USER_COMMAND[@]}") >"$work/locker.log" 2>&1 &
 locker=$!
 
-# Both monitors lit, each with its picture in its own middle: an instance that drew for the
-# whole screen, or onto the other monitor, would put its scene off centre or on one side.
+# Each monitor white to its edges with its scene in its own middle: an instance that drew for
+# the whole screen, or onto the other monitor, would leave one black or put its scene off
+# centre.
 centred() {
     local centre
-    centre=$(ink_centre "$work/a.png" "$1")
+    centre=$(ink_centre "$work/a.png" "$1" white)
     [ "$centre" != none ] || return 1
     set -- $centre
     [ "$1" -gt 160 ] && [ "$1" -lt 480 ] && [ "$2" -gt 120 ] && [ "$2" -lt 360 ]
@@ -60,11 +64,11 @@ centred() {
 both_drawing() {
     savers=$(savers_of "$locker")
     [ "$(echo $savers | wc -w)" -eq 2 ] && shot "$work/a.png" &&
-        at_least "$(lit "$work/a.png" $left)" 0.01 && at_least "$(lit "$work/a.png" $right)" 0.01 &&
+        edges_white "$work/a.png" $left && edges_white "$work/a.png" $right &&
         centred $left && centred $right
 }
 poll 5 both_drawing || fail "not both monitors drawn within 5 s (savers: ${savers:-none}; centres:" \
-    "$(ink_centre "$work/a.png" $left), $(ink_centre "$work/a.png" $right))"
+    "$(ink_centre "$work/a.png" $left white), $(ink_centre "$work/a.png" $right white))"
 for pid in $savers; do
     grep -qx 'XSCREENSAVER_WINDOW=.*' <(tr '\0' '\n' <"/proc/$pid/environ") ||
         fail "saver $pid got no window"

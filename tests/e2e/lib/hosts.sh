@@ -10,8 +10,10 @@
 #   gone PID                       true once process PID has ended (a zombie counts as ended)
 #   shot FILE                      a picture of the whole screen
 #   lit FILE GEOMETRY              the share of pixels in GEOMETRY (WxH+X+Y) that are not black
-#   ink_centre FILE GEOMETRY       the centre "X Y" of what is not black in GEOMETRY, relative
-#                                  to it (nothing: "none")
+#   ink_centre FILE GEOMETRY [BG]  the centre "X Y" of what is not BG (black, or white) in
+#                                  GEOMETRY, relative to it (nothing: "none")
+#   edges_white FILE GEOMETRY      true when the outer two pixels of GEOMETRY are (almost) all
+#                                  white
 #   same FILE FILE GEOMETRY        true when both pictures are equal in GEOMETRY
 
 host_uid=$(id -u)
@@ -88,13 +90,21 @@ measure() {
     convert "$1" -crop "$2" +repage -colorspace gray "${@:3}" -format '%[fx:mean]' info:
 }
 lit() { measure "$1" "$2" -threshold 1%; }
+white() { measure "$1" "$2" -threshold 97%; }
 ink_centre() {
     local box
-    # A black frame first, so that the trim takes black for the background.
-    box=$(convert "$1" -crop "$2" +repage -bordercolor black -border 1 -fuzz 1% -format '%@' info: 2>/dev/null)
+    # A frame of the background first, so that the trim takes it for the background.
+    box=$(convert "$1" -crop "$2" +repage -bordercolor "${3:-black}" -border 1 -fuzz 1% -format '%@' info: 2>/dev/null)
     [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 1 ] ||
         { echo none; return; }
     echo "$((BASH_REMATCH[3] - 1 + BASH_REMATCH[1] / 2)) $((BASH_REMATCH[4] - 1 + BASH_REMATCH[2] / 2))"
+}
+edges_white() {
+    local w h x y
+    [[ "$2" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+    w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+    at_least "$(white "$1" "${w}x2+$x+$y")" 0.95 && at_least "$(white "$1" "${w}x2+$x+$((y + h - 2))")" 0.95 &&
+        at_least "$(white "$1" "2x$h+$x+$y")" 0.95 && at_least "$(white "$1" "2x$h+$((x + w - 2))+$y")" 0.95
 }
 same() {
     local pixels
