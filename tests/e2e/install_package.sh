@@ -39,6 +39,11 @@ listed=$(cd "$usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 [ "$listed" = "$expected" ] ||
     fail "installed files differ from the list:$(diff <(echo "$expected") <(echo "$listed") | sed 's/^/ /')"
 [ -x "$usr/bin/qzsaver" ] && [ -x "$usr/bin/qzl" ] || fail "the programs are not executable"
+# The installed programs run from where they are, and say the version the AppStream file names.
+version=$(env -u DISPLAY "$usr/bin/qzsaver" --version) || fail "installed qzsaver --version failed"
+env -u DISPLAY "$usr/bin/qzl" --help >/dev/null || fail "installed qzl --help failed"
+release=$(xmllint --xpath 'string(//release[1]/@version)' "$usr/share/metainfo/io.github.qzsaver.qzsaver.metainfo.xml")
+[ "$version" = "qzsaver $release" ] || fail "version $version, AppStream release $release"
 # The scene tool runs where no toolkit is installed.
 readelf -d "$usr/bin/qzl" | grep -q 'NEEDED.*libfltk' && fail "qzl needs FLTK"
 [ -L "$usr/libexec/xscreensaver/qzsaver" ] || fail "libexec/xscreensaver/qzsaver is not a link"
