@@ -34,7 +34,8 @@ hosts_setup "$work" "$build"
 cp "$source"/samples/*.QZL "$work/scenes/"
 chown -R "$host_uid:$host_gid" "$work/scenes"
 # A wide pointer hysteresis: whether the daemon stays blanked then depends on our saver alone
-# (a crash, an exit, a pointer warp), not on how the daemon adds up motion.
+# (a crash, an exit), not on how the daemon adds up motion; with its default of 10 pixels the
+# daemon itself now and then took a 2-pixel move for activity when the machine was busy.
 cat >"$work/home/.xscreensaver" <<'EOF'
 mode:		one
 selected:	0
@@ -51,7 +52,7 @@ chown "$host_uid:$host_gid" "$work/home/.xscreensaver"
 
 xvfb_start "$work" -screen 0 640x400x24
 unset QZSAVER_DISPLAY XSCREENSAVER_WINDOW
-# The daemon counts motion against where the pointer was; give it a known place first.
+# A known place for the pointer: the saver must leave it there.
 xdotool mousemove 300 200
 
 user_command xscreensaver --no-splash --verbose
