@@ -2,6 +2,7 @@
 #include "tools/qzl.h"
 
 #include "platform/progress.h"
+#include "version.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,14 @@ int main(int argc, char** argv) {
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         usage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
+    }
+    if (!std::strcmp(argv[1], "--version") || !std::strcmp(argv[1], "-version")) {
+        std::printf("qzl %s\n", programVersion);
+        return 0;
+    }
+    if (!std::strcmp(argv[1], "--version") || !std::strcmp(argv[1], "-version")) {
+        std::printf("qzl %s\n", programVersion);
+        return 0;
     }
     for (const auto& s : subcommands)
         if (!std::strcmp(argv[1], s.name)) return s.run(argc - 1, argv + 1);

@@ -10,6 +10,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <algorithm>
@@ -39,7 +40,9 @@ class SaverWindow : public Fl_Window {
     const Surface* frame = nullptr; // the last surface presented; it outlives the window
 
     void draw() override {
-        if (frame) showFrame(*frame);
+        if (frame) return showFrame(*frame);
+        fl_color(FL_BLACK); // until the first frame arrives
+        fl_rectf(0, 0, w(), h());
     }
 
     int handle(int event) override {

@@ -11,6 +11,10 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -35,14 +39,30 @@ void chooseFormat(X11Present& p) {
     const Visual* v = p.visual;
     if (x11PaletteVisual(p.depth)) {
         p.format = PixelFormat::palette;
-        // A 6 x 6 x 6 cube of shared colours; a colour the map cannot give is black.
+        // A 6 x 6 x 6 cube of shared colours. A colour the full map cannot give becomes the
+        // nearest one it gave (black when it gave none).
         p.cube.assign(216, BlackPixel(p.display, DefaultScreen(p.display)));
+        std::vector<int> given;
         for (int i = 0; i < 216; ++i) {
             XColor c{};
             c.red = uint16_t((i / 36) * 0xFFFF / 5);
             c.green = uint16_t((i / 6 % 6) * 0xFFFF / 5);
             c.blue = uint16_t((i % 6) * 0xFFFF / 5);
-            if (XAllocColor(p.display, p.colormap, &c)) p.cube[i] = c.pixel;
+            if (XAllocColor(p.display, p.colormap, &c)) p.cube[i] = c.pixel, given.push_back(i);
+        }
+        const auto distance = [](int a, int b) {
+            const int r = a / 36 - b / 36, g = a / 6 % 6 - b / 6 % 6, bl = a % 6 - b % 6;
+            return r * r + g * g + bl * bl;
+        };
+        for (int i = 0, g = 0; i < 216; ++i) {
+            if (g < int(given.size()) && given[g] == i) {
+                ++g;
+                continue;
+            }
+            int best = -1;
+            for (int j : given)
+                if (best < 0 || distance(i, j) < distance(i, best)) best = j;
+            if (best >= 0) p.cube[i] = p.cube[best];
         }
         for (unsigned b = 0; b < 256; ++b) {
             const uint32_t level = (b * 6) >> 8; // 0..5
@@ -145,10 +165,43 @@ void awaitTransfer(X11Present& p, int i) {
     p.pendingSerial[i] = 0;
 }
 
+// Copies BYTES (a multiple of 16, both ends 16-byte aligned) with stores that bypass the
+// cache: the server reads the image from memory anyway, and a frame larger than the cache
+// would only push the renderer's tables out of it.
+void streamCopy(char* to, const char* from, size_t bytes) {
+#if defined(__SSE2__)
+    for (size_t i = 0; i < bytes; i += 64) {
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+        const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(from + i + 32));
+        const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(from + i + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
+    }
+    _mm_sfence();
+#else
+    std::memcpy(to, from, bytes);
+#endif
+}
+
 void convert(const X11Present& p, const Surface& surface, XImage* image) {
     const int width = std::min(surface.width, image->width);
     const int height = std::min(surface.height, image->height);
     const int bpp = image->bits_per_pixel;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    const bool wholeRows = width == surface.width && image->bytes_per_line == width * 4;
+    const bool aligned = ((reinterpret_cast<uintptr_t>(image->data) |
+                           reinterpret_cast<uintptr_t>(surface.pixels.data())) &
+                          15) == 0;
+    if (p.format == PixelFormat::sameAsSurface && bpp == 32 && wholeRows && aligned) {
+        const size_t head = bytes & ~size_t(63);
+        streamCopy(image->data, reinterpret_cast<const char*>(surface.pixels.data()), head);
+        std::memcpy(image->data + head, reinterpret_cast<const char*>(surface.pixels.data()) + head,
+                    bytes - head);
+        return;
+    }
     for (int y = 0; y < height; ++y) {
         const uint32_t* in = surface.pixels.data() + size_t(y) * size_t(surface.width);
         char* row = image->data + size_t(y) * size_t(image->bytes_per_line);
@@ -158,7 +211,8 @@ void convert(const X11Present& p, const Surface& surface, XImage* image) {
         }
         for (int x = 0; x < width; ++x) {
             const uint32_t c = in[x];
-            uint32_t v = p.channel[0][(c >> 16) & 0xFF] | p.channel[1][(c >> 8) & 0xFF] |
+            // A sum: the channels' pixel bits, or the cube's index.
+            uint32_t v = p.channel[0][(c >> 16) & 0xFF] + p.channel[1][(c >> 8) & 0xFF] +
                          p.channel[2][c & 0xFF];
             if (p.format == PixelFormat::palette) v = uint32_t(p.cube[v]);
             if (bpp == 32) {

@@ -69,7 +69,7 @@ bool runEnds(const LoopState& loop) {
 }
 
 // Frames until the exit rules end the run; a movie tests them only between segments, after
-// one more pass of the pump.
+// one more pass of the pump. Hosted, a new window size or SIGUSR1 ends the run at once.
 void playFrames(LoopState& loop) {
     FrameStepper stepper;
     beginFrames(stepper, saverSurface.offscreen.width, saverSurface.offscreen.height);

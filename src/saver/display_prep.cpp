@@ -51,6 +51,7 @@ void prepareDisplay() {
 bool displaySizeChanged() {
     int clientW, clientH;
     platform::clientSize(clientW, clientH);
+    // Clamped as a fit size is, which the surface has.
     return std::clamp(clientW, 0, 32767) != saverSurface.offscreen.width ||
            std::clamp(clientH, 0, 32767) != saverSurface.offscreen.height;
 }

@@ -13,9 +13,12 @@
 #include <X11/extensions/scrnsaver.h>
 #include <X11/keysym.h>
 
+#include "xserver.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
@@ -30,44 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// An Xvfb of the test's own, on a display number it picks itself.
-struct XServer {
-    pid_t pid = -1;
-    std::string name; // ":N"
-    Display* display = nullptr;
-
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2), dup2(null, 1);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-br", "-nolisten", "tcp",
-                   "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        for (char c; poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n';)
-            number += c;
-        close(fds[0]);
-        if (number.empty()) return false;
-        name = ":" + number;
-        display = XOpenDisplay(name.c_str());
-        return display != nullptr;
-    }
-
-    void stop() {
-        if (display) XCloseDisplay(display);
-        if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
-        display = nullptr, pid = -1;
-    }
-};
 
 // One run of the saver program.
 struct Saver {
@@ -207,7 +172,7 @@ class HostTest : public testing::Test {
     static XServer server;
     static bool started;
 
-    static void SetUpTestSuite() { started = server.start(); }
+    static void SetUpTestSuite() { started = server.start("1024x768x24"); }
     static void TearDownTestSuite() { server.stop(); }
 
     TempDir home;
@@ -292,6 +257,20 @@ TEST_F(HostTest, DrawsIntoTheHostsWindowAndLeavesInputAndPointerToTheHost) {
         std::this_thread::sleep_for(500ms);
         EXPECT_TRUE(saver.running()) << "input ended the saver: " << saver.log();
 
+        // SIGUSR1: the next scene (the demo file again), which is loaded anew.
+        const auto loads = [&] {
+            const std::string log = saver.log();
+            size_t n = 0;
+            for (size_t at = 0; (at = log.find("\nprogress: ", at)) != std::string::npos; ++at)
+                ++n;
+            return n;
+        };
+        const size_t loadsBefore = loads();
+        kill(saver.pid, SIGUSR1);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_GT(loads(), loadsBefore) << saver.log();
+        EXPECT_TRUE(saver.running());
+
         // A larger window: the picture moves to the middle of the new size.
         const int newWidth = c.width * 3 / 2, newHeight = c.height * 3 / 2;
         XResizeWindow(d(), w, unsigned(newWidth), unsigned(newHeight));
@@ -309,6 +288,60 @@ TEST_F(HostTest, DrawsIntoTheHostsWindowAndLeavesInputAndPointerToTheHost) {
         EXPECT_EQ(saver.log().find("message:"), std::string::npos) << saver.log();
         XDestroyWindow(d(), w);
     }
+}
+
+// CPU time of process PID so far, in seconds.
+double cpuSeconds(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f) return 0;
+    char text[1024] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    const char* p = std::strrchr(text, ')');
+    if (!p || n == 0) return 0;
+    unsigned long utime = 0, stime = 0;
+    std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+TEST_F(HostTest, NothingIsDrawnWhileTheWindowCannotBeSeen) {
+    const Window w = makeWindow(320, 200);
+    // Unpaced, so that drawing shows in the CPU time.
+    Saver saver;
+    saver.start({"--window-id", windowText(w, false), "--fps", "0"}, hostEnvironment(),
+                home.path + "/err.txt");
+    ASSERT_TRUE(awaitPicture(d(), w, 5000ms)) << saver.log();
+    const auto cpuOver = [&](std::chrono::milliseconds span) {
+        const double before = cpuSeconds(saver.pid);
+        std::this_thread::sleep_for(span);
+        return cpuSeconds(saver.pid) - before;
+    };
+    EXPECT_GT(cpuOver(1000ms), 0.2) << "an unpaced saver draws all the time";
+
+    const char* ways[] = {"unmapped", "covered"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        Window cover = 0;
+        if (way == ways[0]) {
+            XUnmapWindow(d(), w);
+        } else {
+            cover = XCreateSimpleWindow(d(), DefaultRootWindow(d()), 0, 0, 400, 300, 0, 0, 0);
+            XMapRaised(d(), cover);
+        }
+        XSync(d(), False);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_LT(cpuOver(1000ms), 0.05) << "it draws for nobody";
+        if (cover)
+            XDestroyWindow(d(), cover);
+        else
+            XMapWindow(d(), w);
+        XSync(d(), False);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_GT(cpuOver(1000ms), 0.2) << "it does not draw again once it can be seen";
+    }
+    kill(saver.pid, SIGTERM);
+    ASSERT_TRUE(saver.endsWithin(1000ms));
+    XDestroyWindow(d(), w);
 }
 
 TEST_F(HostTest, ADestroyedWindowEndsTheSaver) {

@@ -104,7 +104,9 @@ TEST(CommandLine, WindowIdsAreHexadecimalWithPrefixOrDecimal) {
     for (const auto& c : cases) {
         unsigned long id = 0;
         EXPECT_EQ(parseWindowId(c.text, id), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(id, c.id) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(id, c.id) << c.text;
+        }
     }
 }
 
@@ -151,6 +153,12 @@ TEST(CommandLineRun, HelpAndVersionNeedNoDisplay) {
     const ProgramRun version = runSaver("-u DISPLAY -u QZSAVER_DISPLAY", "-version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, std::string("qzsaver ") + QZ_PROJECT_VERSION + "\n");
+
+    TempDir dir;
+    const std::string command = "env -u DISPLAY '" + std::string(QZ_BINARY_DIR) +
+                                "/qzl' --version >'" + dir.path + "/out' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(dir.read("out"), std::string("qzl ") + QZ_PROJECT_VERSION + "\n");
 }
 
 TEST(CommandLineRun, AnUnknownOptionPrintsTheUsageAndExits2) {

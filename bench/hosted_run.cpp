@@ -1,0 +1,164 @@
+// The saver as a host runs it: `qzsaver --root` on a 1920 x 1080 Xvfb of its own, paced at
+// the default 30 frames a second. For the largest sample (GOBLET.QZL) and a 32767-plane torus
+// it reports the CPU time (user + system) of the saver and of the X server over 10 seconds,
+// the time from the start to the first frame, and the time from SIGTERM to the exit.
+#include "xvfb.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Written by main before the benchmarks run.
+BenchXvfb server;
+std::string work; // a scratch folder: scene folders, HOME, the saver's standard error
+
+// A torus swept from a 151-point ring in 217 steps: 32767 points, 32767 four-cornered planes.
+std::string torusScene() {
+    const int steps = 217, ring = 151;
+    std::string text = "BEGINOBJECT,Torus\r\nBEGINPLOT\r\n";
+    char line[160];
+    for (int j = 0; j < steps; ++j)
+        for (int k = 0; k < ring; ++k) {
+            const double a = 2 * M_PI * j / steps, b = 2 * M_PI * k / ring;
+            const double r = 60 + 25 * std::cos(b);
+            std::snprintf(line, sizeof line, "p,%.4f,%.4f,%.4f\r\n", r * std::cos(a),
+                          25 * std::sin(b), r * std::sin(a));
+            text += line;
+        }
+    text += "ENDPLOT\r\nBEGINPLANE\r\n";
+    for (int j = 0; j < steps; ++j)
+        for (int k = 0; k < ring; ++k) {
+            const int a = j * ring + k + 1, b = j * ring + (k + 1) % ring + 1;
+            const int c = ((j + 1) % steps) * ring + (k + 1) % ring + 1;
+            const int d = ((j + 1) % steps) * ring + k + 1;
+            std::snprintf(line, sizeof line, "t,200,%d,60,4,%d,%d,%d,%d\r\n", 100 + k % 100, a, b,
+                          c, d);
+            text += line;
+        }
+    return text + "ENDPLANE\r\nENDOBJECT\r\n";
+}
+
+// User + system time of process PID so far, in seconds.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14) utime = std::atof(field.c_str());
+        if (i == 15) {
+            stime = std::atof(field.c_str());
+            break;
+        }
+    }
+    return (utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// One run of the saver in FOLDER, measured.
+void hostedRun(benchmark::State& state, const std::string& folder) {
+    const std::string err = work + "/stderr.txt";
+    for (auto _ : state) {
+        std::ofstream(err, std::ios::trunc).close(); // nothing of the run before
+        const auto started = Clock::now();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 2);
+            std::string display = "DISPLAY=" + server.name, home = "HOME=" + work;
+            char* env[] = {display.data(), home.data(), const_cast<char*>("QZSAVER_FPS=1"),
+                           nullptr};
+            const std::string program = std::string(QZ_BINARY_DIR) + "/qzsaver";
+            execle(program.c_str(), program.c_str(), "--root", "--folder", folder.c_str(),
+                   static_cast<char*>(nullptr), env);
+            _exit(127);
+        }
+        // The first frame: the saver reports it on standard error.
+        std::string log;
+        while ((log = readText(err)).find("fps: first frame") == std::string::npos &&
+               Clock::now() - started < 60s)
+            std::this_thread::sleep_for(1ms);
+        const double firstFrameMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        const size_t at = log.find("fps: first frame ");
+        const double reportedMs = at == std::string::npos ? 0 : std::atof(log.c_str() + at + 17);
+
+        std::this_thread::sleep_for(1s); // past the first frames
+        const double saver0 = cpuSeconds(pid), server0 = cpuSeconds(server.pid);
+        const auto from = Clock::now();
+        std::this_thread::sleep_for(10s);
+        const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+        const double saverCpu = (cpuSeconds(pid) - saver0) / seconds;
+        const double serverCpu = (cpuSeconds(server.pid) - server0) / seconds;
+        const std::string fpsLog = readText(err);
+        const size_t last = fpsLog.rfind("fps: ");
+        const double fps = last == std::string::npos ? 0 : std::atof(fpsLog.c_str() + last + 5);
+
+        const auto term = Clock::now();
+        kill(pid, SIGTERM);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) != pid)
+            std::this_thread::sleep_for(100us);
+        const double exitMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - term).count();
+
+        state.SetIterationTime(seconds);
+        state.counters["saver_cpu_%"] = 100 * saverCpu;
+        state.counters["xserver_cpu_%"] = 100 * serverCpu;
+        state.counters["frames/s"] = fps;
+        state.counters["first_frame_ms"] = firstFrameMs;
+        state.counters["first_frame_reported_ms"] = reportedMs;
+        state.counters["sigterm_exit_ms"] = exitMs;
+        state.counters["exit_code"] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!server.start("1920x1080x24")) {
+        std::fprintf(stderr, "hosted_run: needs Xvfb\n");
+        return 1;
+    }
+    char pattern[] = "/tmp/qzbench-XXXXXX";
+    work = mkdtemp(pattern);
+    namespace fs = std::filesystem;
+    fs::create_directories(work + "/goblet");
+    fs::copy_file(std::string(QZ_SOURCE_DIR) + "/samples/GOBLET.QZL", work + "/goblet/DEMO.QZL");
+    fs::create_directories(work + "/torus");
+    std::ofstream(work + "/torus/DEMO.QZL", std::ios::binary) << torusScene();
+
+    benchmark::RegisterBenchmark("hostedRun/GOBLET.QZL", hostedRun, work + "/goblet")
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("hostedRun/torus32767", hostedRun, work + "/torus")
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(work);
+    return 0;
+}

@@ -1,0 +1,57 @@
+// The X side of the present benchmark.
+#include "present_x11.h"
+
+#include "platform/x11_present.h"
+
+#include <deque>
+
+namespace {
+
+::Display* connection = nullptr;
+
+struct BenchWindow {
+    Window window = 0;
+    platform::internal::X11Present present;
+};
+
+std::deque<BenchWindow> windows; // stable addresses
+
+} // namespace
+
+bool openBenchDisplay(const char* name) {
+    connection = XOpenDisplay(name);
+    return connection != nullptr;
+}
+
+void closeBenchDisplay() {
+    for (BenchWindow& w : windows)
+        platform::internal::x11PresentClose(w.present);
+    windows.clear();
+    if (connection) XCloseDisplay(connection);
+    connection = nullptr;
+}
+
+int benchWindow(int width, int height) {
+    BenchWindow& w = windows.emplace_back();
+    w.window = XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, unsigned(width),
+                                   unsigned(height), 0, 0, 0);
+    XMapWindow(connection, w.window);
+    XSync(connection, False);
+    XWindowAttributes a{};
+    XGetWindowAttributes(connection, w.window, &a);
+    platform::internal::x11PresentOpen(w.present, connection, w.window, a.visual, a.depth,
+                                       a.colormap);
+    return int(windows.size()) - 1;
+}
+
+void benchPresent(int n, const Surface& frame) {
+    platform::internal::x11PresentFrame(windows[size_t(n)].present, frame);
+}
+
+void benchFinish(int n) {
+    platform::internal::x11PresentFinish(windows[size_t(n)].present);
+}
+
+bool benchUsesSharedMemory(int n) {
+    return windows[size_t(n)].present.images[1] != nullptr;
+}

@@ -1,0 +1,20 @@
+// The X side of the present benchmark, in a file of its own: Xlib's Display must not meet the
+// saver's display values. Windows are numbered from 0.
+#pragma once
+
+struct Surface;
+
+// Connects to the X server NAME (":N"). False when it cannot.
+bool openBenchDisplay(const char* name);
+void closeBenchDisplay();
+
+// A mapped window of W x H with the saver's image transfer; returns its number.
+int benchWindow(int width, int height);
+
+// The saver's transfer of one frame to window N (x11PresentFrame), and the wait until the
+// server has taken every frame sent (x11PresentFinish).
+void benchPresent(int n, const Surface& frame);
+void benchFinish(int n);
+
+// True when window N's frames go through shared memory.
+bool benchUsesSharedMemory(int n);
