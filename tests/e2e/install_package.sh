@@ -41,7 +41,7 @@ listed=$(cd "$usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 [ -x "$usr/bin/qzsaver" ] && [ -x "$usr/bin/qzl" ] || fail "the programs are not executable"
 # The installed programs run from where they are, and say the version the AppStream file names.
 version=$(env -u DISPLAY "$usr/bin/qzsaver" --version) || fail "installed qzsaver --version failed"
-env -u DISPLAY "$usr/bin/qzl" --help >/dev/null || fail "installed qzl --help failed"
+[ "$(env -u DISPLAY "$usr/bin/qzl" --version)" = "qzl ${version#qzsaver }" ] || fail "qzl --version"
 release=$(xmllint --xpath 'string(//release[1]/@version)' "$usr/share/metainfo/io.github.qzsaver.qzsaver.metainfo.xml")
 [ "$version" = "qzsaver $release" ] || fail "version $version, AppStream release $release"
 # The scene tool runs where no toolkit is installed.
