@@ -5,10 +5,12 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config git
-    libfltk1.3-dev libx11-dev libxext-dev libxss-dev libxtst-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation
+    libfltk1.3-dev libx11-dev libxext-dev libxss-dev libxtst-dev
+    libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation
     libgtest-dev libbenchmark-dev libcairo2-dev
     clang libclang-rt-dev
     xvfb xdotool x11-utils imagemagick jq xfwm4 dbus
+    xscreensaver xsecurelock x11-xserver-utils desktop-file-utils appstream libxml2-utils dpkg-dev
     emscripten chromium
 )
 

@@ -4,46 +4,38 @@
 # Usage: config_xvfb.sh BUILD_DIR [SOURCE_DIR]. Exit 77 (skipped) without Xvfb or xdotool.
 set -euo pipefail
 build=$(cd "$1" && pwd)
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "skipped: no Xvfb/xdotool"; exit 77; }
+for tool in Xvfb xdpyinfo xdotool; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+done
+
+. "$(dirname "$0")/lib/xvfb.sh"
 
 work=$(mktemp -d /tmp/qz-config-xvfb-XXXXXX)
-xvfb_pid="" app_pid=""
+app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL: $* [$XVFB_NAME]" >&2
     [ -f "$work/app.log" ] && cat "$work/app.log" >&2
     exit 1
 }
 
-# A display of our own: Xvfb picks a free number and writes it to the file.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+xvfb_start "$work" -screen 0 1024x768x24
 unset QZSAVER_DISPLAY
 # Sanitizer builds: the font and X libraries keep caches until exit; they are not our leaks.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# Waits until a window whose name matches the pattern exists; prints its id.
+shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 | grep .; }
+# Waits until a shown window whose name matches the pattern exists; prints its id.
 window() {
-    for _ in $(seq 100); do
-        id=$(xdotool search --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return; }
-        sleep 0.1
-    done
-    fail "no window named $1"
+    poll 10 shown "$1" || fail "no window named $1"
 }
 gone() {
-    for _ in $(seq 100); do
-        xdotool search --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "window $1 stayed open"
+    poll 10 eval "! shown '$1' >/dev/null" || fail "window $1 stayed open"
 }
 # Clicks a point of a window, in its client coordinates.
 click() { xdotool mousemove --sync --window "$1" "$2" "$3" click 1; }
@@ -65,12 +57,10 @@ xdotool key Return
 gone '^Qorvel-Show Screensaver$'
 click "$english" 454 375 # "&Exit" (control 109 at 392, 360)
 
-status=""
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || { wait "$app_pid" && status=0 || status=$?; break; }
-    sleep 0.1
-done
-[ -n "$status" ] || fail "qzsaver did not end after Exit"
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+poll 10 ended || fail "qzsaver did not end after Exit"
+status=0
+wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "exit code $status"
 

@@ -6,6 +6,8 @@ data=$source/tests/data/raster-reference
 out=$(mktemp -d) && trap 'rm -rf "$out"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+export QZSAVER_DISPLAY=headless # no display needed, and none is guessed
+
 "$qzl" gdi "$data/cases/poly_selfintersect_pen.txt" -o "$out/a.ppm" || fail "qzl gdi exit $?"
 cmp -s "$out/a.ppm" "$data/expected/poly_selfintersect_pen.ppm" || fail "image differs"
 

@@ -4,29 +4,28 @@
 # ends the program with exit code 0 within two seconds.
 # Arguments: the build folder and the source folder. Exit 77 when Xvfb or xdotool is missing.
 set -u
-build=$1
-source=$2
-for tool in Xvfb xdotool import convert; do
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+for tool in Xvfb xdpyinfo xdotool import convert; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
+. "$(dirname "$0")/lib/xvfb.sh"
 
 work=$(mktemp -d)
-xvfb=""
 saver=""
 cleanup() {
     [ -n "$saver" ] && kill "$saver" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    xvfb_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/stderr.txt" ] && cat "$work/stderr.txt"; exit 1; }
+fail() {
+    echo "FAIL: $* [$XVFB_NAME]"
+    [ -f "$work/stderr.txt" ] && cat "$work/stderr.txt"
+    exit 1
+}
 
-# A free display, chosen by the server itself.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+xvfb_start "$work" -screen 0 1024x768x24
 unset QZSAVER_DISPLAY
 # Sanitizer builds: the font and X libraries keep caches until exit; they are not our leaks.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -47,25 +46,25 @@ printf '%s/\r\n' "$work/scenes" >"$work/win/qz!saver.inf"
 (cd "$work/cwd" && QZSAVER_WINDIR="$work/win" exec "$build/qzsaver" /s 2>"$work/stderr.txt") &
 saver=$!
 
-# Waits for a shown saver window other than $1; prints its id.
-next_window() {
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --class qzsaver 2>/dev/null | head -n 1)
-        [ -n "$id" ] && [ "$id" != "$1" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
+# Prints the id of a shown saver window other than $1.
+other_window() {
+    xdotool search --onlyvisible --class qzsaver 2>/dev/null | grep -v -x -e "$1" | head -n 1 | grep .
 }
+next_window() { poll 10 other_window "$1"; }
 window=$(next_window none) || fail "no saver window"
 
 caption=$(xdotool getwindowname "$window")
 is_caption "$caption" || fail "caption: $caption"
 
-sleep 0.5 # a few frames
-import -window root "$work/shot.png" || fail "no screenshot"
+# Lit once the first frames are on the screen.
+screen_lit() {
+    import -window root "$work/shot.png" 2>/dev/null || return 1
+    local lit
+    lit=$(convert "$work/shot.png" -colorspace gray -threshold 1% -format "%[fx:mean]" info:)
+    awk -v m="$lit" 'BEGIN { exit !(m > 0) }'
+}
+poll 10 screen_lit || fail "the screen is black"
 [ -n "${QZ_KEEP_SHOT:-}" ] && cp "$work/shot.png" "$QZ_KEEP_SHOT"
-lit=$(convert "$work/shot.png" -colorspace gray -threshold 1% -format "%[fx:mean]" info:)
-awk -v m="$lit" 'BEGIN { exit !(m > 0) }' || fail "the screen is black"
 
 xdotool key a
 window=$(next_window "$window") || fail "a key press did not show the next scene"
@@ -75,11 +74,8 @@ caption=$(xdotool getwindowname "$window")
 is_caption "$caption" || fail "next caption: $caption"
 
 xdotool mousemove_relative -- -5 -5
-for _ in $(seq 20); do
-    kill -0 "$saver" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$saver" 2>/dev/null && fail "still running 2 s after the pointer moved"
+ended() { ! kill -0 "$saver" 2>/dev/null; }
+poll 2 ended || fail "still running 2 s after the pointer moved"
 wait "$saver"
 code=$?
 saver=""
