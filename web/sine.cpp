@@ -3,34 +3,15 @@
 // rounded by IEEE 754 on every platform; nothing is fused.
 #include "sine.h"
 
+#include "scene/double2.h"
+
 #include <cmath>
 
 namespace exactmath {
 
 namespace {
 
-struct Double2 {
-    double hi, lo;
-};
-
-Double2 twoSum(double a, double b) {
-    const double s = a + b, bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-Double2 quickTwoSum(double a, double b) {
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-// Dekker's split and product: exact without a fused multiply-add.
-Double2 twoProduct(double a, double b) {
-    const double split = 134217729.0; // 2^27 + 1
-    const double ta = split * a, ah = ta - (ta - a), al = a - ah;
-    const double tb = split * b, bh = tb - (tb - b), bl = b - bh;
-    const double p = a * b;
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
+using namespace double2;
 
 Double2 add(Double2 a, Double2 b) {
     Double2 s = twoSum(a.hi, b.hi);
@@ -39,12 +20,6 @@ Double2 add(Double2 a, Double2 b) {
     s = quickTwoSum(s.hi, s.lo);
     s.lo += t.lo;
     return quickTwoSum(s.hi, s.lo);
-}
-
-Double2 multiply(Double2 a, Double2 b) {
-    Double2 p = twoProduct(a.hi, b.hi);
-    p.lo += a.hi * b.lo + a.lo * b.hi;
-    return quickTwoSum(p.hi, p.lo);
 }
 
 Double2 divide(Double2 a, double b) {

@@ -3,6 +3,8 @@
 // involved, so every build reads the same text as the same double.
 #include "scene/decimal.h"
 
+#include "scene/double2.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -69,30 +71,7 @@ void subtract(BigInt& a, const BigInt& b) {
     trim(a);
 }
 
-// Double-double arithmetic (about 106 bits) for the fast path: only operations that IEEE 754
-// rounds exactly, nothing fused.
-struct Double2 {
-    double hi, lo;
-};
-
-Double2 quickTwoSum(double a, double b) {
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-Double2 twoProduct(double a, double b) {
-    const double split = 134217729.0; // 2^27 + 1
-    const double ta = split * a, ah = ta - (ta - a), al = a - ah;
-    const double tb = split * b, bh = tb - (tb - b), bl = b - bh;
-    const double p = a * b;
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
-
-Double2 multiply(Double2 a, Double2 b) {
-    Double2 p = twoProduct(a.hi, b.hi);
-    p.lo += a.hi * b.lo + a.lo * b.hi;
-    return quickTwoSum(p.hi, p.lo);
-}
+using namespace double2;
 
 Double2 minus(Double2 a, Double2 b) {
     const double s = a.hi - b.hi, bb = s - a.hi;
