@@ -7,12 +7,10 @@ build=$(cd "${1:-build}" && pwd)
 docs=$(cd "$(dirname "$0")/../docs" && pwd)
 work=$(mktemp -d /tmp/qz-shots-XXXXXX)
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+. "$(dirname "$0")/../tests/e2e/lib/xvfb.sh"
+trap 'kill "${pids[@]}" 2>/dev/null || true; xvfb_stop; rm -rf "$work"' EXIT
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+xvfb_start "$work" -screen 0 640x480x24
 unset QZSAVER_DISPLAY
 if command -v twm >/dev/null; then
     twm >/dev/null 2>&1 &
