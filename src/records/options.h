@@ -13,6 +13,7 @@ struct CommandOptions {
     std::string windowId;     // --window-id ID or /p ID, as written; empty when not given
     std::string folder;       // --folder DIR, as written; empty when not given
     int framesPerSecond = 30; // --fps N; 0 runs unpaced
+    int drawingThreads = 0;   // --threads N; 0: the cores the process may use, at most 8
     std::string error;        // not empty: the command line is wrong; the usage follows
 };
 

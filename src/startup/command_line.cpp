@@ -27,12 +27,13 @@ bool readPreview(const std::vector<std::string>& args, size_t& i, std::string& w
     return true;
 }
 
-bool readFps(const std::string& text, int& fps) {
+// A whole number from LOW to HIGH (at most four digits).
+bool readCount(const std::string& text, int low, int high, int& count) {
     if (text.empty() || text.size() > 4) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
-    fps = std::atoi(text.c_str());
-    return fps <= 1000;
+    count = std::atoi(text.c_str());
+    return count >= low && count <= high;
 }
 
 // One dash option at ARGS[I]; false (with the error set) when it is wrong.
@@ -43,7 +44,8 @@ bool readDashOption(const std::vector<std::string>& args, size_t& i, CommandOpti
     if (const size_t eq = name.find('='); eq != std::string::npos) {
         value = name.substr(eq + 1), name.resize(eq), hasValue = true;
     }
-    const bool needsValue = name == "window-id" || name == "folder" || name == "fps";
+    const bool needsValue =
+        name == "window-id" || name == "folder" || name == "fps" || name == "threads";
     if (needsValue && !hasValue) {
         if (i + 1 >= args.size()) {
             o.error = "option " + args[i] + " needs a value";
@@ -68,8 +70,13 @@ bool readDashOption(const std::vector<std::string>& args, size_t& i, CommandOpti
     } else if (name == "folder") {
         o.folder = value;
     } else if (name == "fps") {
-        if (!readFps(value, o.framesPerSecond)) {
+        if (!readCount(value, 0, 1000, o.framesPerSecond)) {
             o.error = "--fps needs a whole number from 0 to 1000, not \"" + value + "\"";
+            return false;
+        }
+    } else if (name == "threads") {
+        if (!readCount(value, 1, 64, o.drawingThreads)) {
+            o.error = "--threads needs a whole number from 1 to 64, not \"" + value + "\"";
             return false;
         }
     } else {
@@ -140,6 +147,8 @@ std::string usageText() {
            "  --configure     open the configuration dialog\n"
            "  --folder DIR    show the scenes of DIR instead of the configured folder\n"
            "  --fps N         show at most N frames a second (default 30; 0: no limit)\n"
+           "  --threads N     draw each frame with N threads (default: the cores the\n"
+           "                  process may use, at most 8; 1 draws on one)\n"
            "  --help          show this help and exit\n"
            "  --version       show the version and exit\n"
            "\n"

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "records/settings.h"
 #include "records/startup.h"
+#include "render/pool.h"
 #include "saver/saver_mode.h"
 #include "settings/marker_file.h"
 #include "startup/command_line.h"
@@ -90,6 +91,7 @@ int runProgram(int argc, char** argv) {
         std::fprintf(stderr, "qzsaver: %s\n", problem.c_str());
         return 1;
     }
+    renderThreads = options.drawingThreads;
     chooseHostedWindow();
     startProgram(argc, argv);
     if (options.configure)

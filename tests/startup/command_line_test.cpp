@@ -59,6 +59,9 @@ TEST(CommandLine, ReadsWindowsFormsAndDashOptions) {
         EXPECT_EQ(o.folder, c.folder) << c.line;
         EXPECT_EQ(o.framesPerSecond, c.fps) << c.line;
     }
+    EXPECT_EQ(readCommandLine(words("--root")).drawingThreads, 0);
+    EXPECT_EQ(readCommandLine(words("--root --threads 4")).drawingThreads, 4);
+    EXPECT_EQ(readCommandLine(words("-threads=1 /s")).drawingThreads, 1);
     EXPECT_TRUE(readCommandLine(words("--help")).help);
     EXPECT_TRUE(readCommandLine(words("-version")).version);
 }
@@ -76,6 +79,8 @@ TEST(CommandLine, AWrongCommandLineSaysWhatIsWrong) {
         {"--fps -1", "--fps needs a whole number from 0 to 1000, not \"-1\""},
         {"--fps 1001", "--fps needs a whole number from 0 to 1000, not \"1001\""},
         {"--fps 3x", "--fps needs a whole number from 0 to 1000, not \"3x\""},
+        {"--threads 0", "--threads needs a whole number from 1 to 64, not \"0\""},
+        {"--threads 65", "--threads needs a whole number from 1 to 64, not \"65\""},
         {"--root=1", "option --root takes no value"},
     };
     for (const auto& c : cases)
