@@ -30,17 +30,19 @@ int buttonsNow() {
            (state & FL_BUTTON2 ? 4 : 0);
 }
 
-void showFrame(const Surface& surface);
+void showFrameAgain();
 
 // The saver window. Each frame reaches it in one image transfer, so a half-drawn frame is
 // never seen; FLTK draws nothing into it itself.
 class SaverWindow : public Fl_Window {
   public:
     SaverWindow(int x, int y, int w, int h) : Fl_Window(x, y, w, h) {}
-    const Surface* frame = nullptr; // the last surface presented; it outlives the window
+    bool shownFrame = false; // a frame has been presented
 
+    // An expose: the last frame sent, never the surface, which may hold the next one half
+    // drawn.
     void draw() override {
-        if (frame) return showFrame(*frame);
+        if (shownFrame) return showFrameAgain();
         fl_color(FL_BLACK); // until the first frame arrives
         fl_rectf(0, 0, w(), h());
     }
@@ -84,8 +86,8 @@ struct DesktopScreen {
 
 DesktopScreen desktop;
 
-void showFrame(const Surface& surface) {
-    internal::x11PresentFrame(desktop.present, surface);
+void showFrameAgain() {
+    internal::x11PresentRepeat(desktop.present);
     internal::x11PresentBorders(desktop.present, desktop.window->w(), desktop.window->h());
 }
 
@@ -191,10 +193,11 @@ void clientSize(int& width, int& height) {
     }
 }
 
-void presentSurface(const Surface& surface) {
+void presentSurface(Surface& surface) {
     if (!desktop.window) return;
-    desktop.window->frame = &surface;
-    showFrame(surface);
+    desktop.window->shownFrame = true;
+    internal::x11PresentFrame(desktop.present, surface);
+    internal::x11PresentBorders(desktop.present, desktop.window->w(), desktop.window->h());
     internal::reportFrameRate();
 }
 
