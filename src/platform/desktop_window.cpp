@@ -31,6 +31,7 @@ int buttonsNow() {
 }
 
 void showFrameAgain();
+void notePointer(int x, int y);
 
 // The saver window. Each frame reaches it in one image transfer, so a half-drawn frame is
 // never seen; FLTK draws nothing into it itself.
@@ -67,6 +68,7 @@ class SaverWindow : public Fl_Window {
         case FL_DRAG:
         case FL_MOVE:
         case FL_MOUSEWHEEL:
+            notePointer(Fl::event_x_root(), Fl::event_y_root());
             internal::postMessage(MessageKind::mouse, buttonsNow());
             return 1;
         default:
@@ -85,6 +87,22 @@ struct DesktopScreen {
 };
 
 DesktopScreen desktop;
+
+// The pointer as last asked of the server or seen in an event over the window. Asking is a
+// round trip, which waits until the server has copied the frame just sent: an unpaced loop
+// that asked every frame could not draw the next frame meanwhile. So an answer stands for
+// 10 ms (a paced loop still asks every frame); a warp makes the next call ask.
+struct PointerSeen {
+    bool known = false;
+    int x = 0, y = 0;
+    std::chrono::steady_clock::time_point asked;
+};
+
+PointerSeen pointerSeen;
+
+void notePointer(int x, int y) {
+    pointerSeen.x = x, pointerSeen.y = y;
+}
 
 void showFrameAgain() {
     internal::x11PresentRepeat(desktop.present);
@@ -139,11 +157,18 @@ void screenSize(int& width, int& height) {
 
 void setPointerPos(int x, int y) {
     internal::warpPointer(x, y);
+    pointerSeen.known = false;
 }
 
 void pointerPos(int& x, int& y) {
-    fl_open_display();
-    Fl::get_mouse(x, y);
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    if (!pointerSeen.known || now - pointerSeen.asked >= milliseconds(10)) {
+        fl_open_display();
+        Fl::get_mouse(pointerSeen.x, pointerSeen.y);
+        pointerSeen.known = true, pointerSeen.asked = now;
+    }
+    x = pointerSeen.x, y = pointerSeen.y;
 }
 
 void openSaverWindow(const std::string& caption, int x, int y, int width, int height) {
