@@ -3,7 +3,9 @@
 // times), and the built-in object drawn and shown unpaced at 1080p (goal: 500 frames/s) and
 // at 3840 x 2160 (goal: 60 frames/s). Each present runs both ways: drawn straight into the
 // shared image (the saver's way on a visual that takes our pixels), and copied into it from
-// the surface's own memory (other visuals' way, with their conversion left out).
+// the surface's own memory (other visuals' way, with their conversion left out). Last, the
+// saver itself (`qzsaver /s --fps 0`, its own window) shows the built-in object on an Xvfb of
+// each size, and its own count of frames a second is reported.
 #include "geometry/builtin.h"
 #include "platform/gdi.h"
 #include "present_x11.h"
@@ -15,10 +17,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -117,6 +125,50 @@ void builtinShown(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// `qzsaver /s --fps 0` on an Xvfb of W x H, with a scene folder whose DEMO.QZL is empty (so
+// the saver shows the built-in object), for 7 seconds: the mean of the frames a second it
+// reports, the first second left out.
+void saverUnpaced(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    BenchXvfb server;
+    if (!server.start(screen.c_str())) return state.SkipWithError("no Xvfb");
+    char pattern[] = "/tmp/qzbench-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    std::ofstream(folder + "/DEMO.QZL").close();
+    const std::string err = folder + "/stderr.txt";
+    double fps = 0;
+    for (auto _ : state) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 2);
+            std::string display = "DISPLAY=" + server.name, home = "HOME=" + folder;
+            char* env[] = {display.data(), home.data(), const_cast<char*>("QZSAVER_FPS=1"),
+                           nullptr};
+            const std::string program = std::string(QZ_BINARY_DIR) + "/qzsaver";
+            execle(program.c_str(), program.c_str(), "--folder", folder.c_str(), "--fps", "0", "/s",
+                   static_cast<char*>(nullptr), env);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(7));
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        std::ifstream in(err);
+        std::string line;
+        double sum = 0;
+        int seconds = -1; // the first second's count is left out
+        while (std::getline(in, line))
+            if (line.rfind("fps: ", 0) == 0 && line.find("first") == std::string::npos &&
+                ++seconds > 0)
+                sum += std::atof(line.c_str() + 5);
+        fps = seconds > 0 ? sum / seconds : 0;
+        state.SetIterationTime(fps > 0 ? 1 / fps : 0);
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["frames/s"] = fps;
+}
+
 BENCHMARK(memcpyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(memcpyFrameUncached)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(presentFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
@@ -134,6 +186,13 @@ BENCHMARK(builtinShown)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();
+
+BENCHMARK(saverUnpaced)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Prints the runs as usual and keeps each run's time per iteration for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -182,6 +241,11 @@ int main(int argc, char** argv) {
                     "frames/s (goal 60)\n",
                     shown, rate(hd), rate(uhd));
     }
+    const double saverHd = ms("saverUnpaced/1920/1080"), saverUhd = ms("saverUnpaced/3840/2160");
+    if (saverHd > 0 || saverUhd > 0)
+        std::printf("qzsaver /s --fps 0, built-in object: 1080p %.0f frames/s (goal 500), 4K %.0f "
+                    "frames/s (goal 60)\n",
+                    rate(saverHd), rate(saverUhd));
     benchmark::Shutdown();
     closeBenchDisplay();
     return 0;
