@@ -1,6 +1,7 @@
 // The X side of the present benchmark.
 #include "present_x11.h"
 
+#include "platform/gdi.h"
 #include "platform/x11_present.h"
 
 #include <deque>
@@ -12,6 +13,7 @@ namespace {
 struct BenchWindow {
     Window window = 0;
     platform::internal::X11Present present;
+    bool direct = true;
 };
 
 std::deque<BenchWindow> windows; // stable addresses
@@ -31,8 +33,9 @@ void closeBenchDisplay() {
     connection = nullptr;
 }
 
-int benchWindow(int width, int height) {
+int benchWindow(int width, int height, bool direct) {
     BenchWindow& w = windows.emplace_back();
+    w.direct = direct;
     w.window = XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, unsigned(width),
                                    unsigned(height), 0, 0, 0);
     XMapWindow(connection, w.window);
@@ -44,8 +47,24 @@ int benchWindow(int width, int height) {
     return int(windows.size()) - 1;
 }
 
-void benchPresent(int n, const Surface& frame) {
-    platform::internal::x11PresentFrame(windows[size_t(n)].present, frame);
+void benchRaise(int n) {
+    XRaiseWindow(connection, windows[size_t(n)].window);
+    XSync(connection, False);
+}
+
+void benchPresent(int n, Surface& frame) {
+    BenchWindow& w = windows[size_t(n)];
+    if (!w.direct && w.present.width != frame.width) {
+        // Images of the frame's size first, then the copy path from then on, with the frame
+        // in memory of its own again.
+        const SurfacePixels own = frame.pixels;
+        platform::internal::x11PresentFrame(w.present, frame);
+        w.present.direct = false;
+        frame.pixels = own;
+        platform::internal::x11PresentFinish(w.present);
+        return;
+    }
+    platform::internal::x11PresentFrame(w.present, frame);
 }
 
 void benchFinish(int n) {

@@ -30,17 +30,20 @@ int buttonsNow() {
            (state & FL_BUTTON2 ? 4 : 0);
 }
 
-void showFrame(const Surface& surface);
+void showFrameAgain();
+void notePointer(int x, int y);
 
 // The saver window. Each frame reaches it in one image transfer, so a half-drawn frame is
 // never seen; FLTK draws nothing into it itself.
 class SaverWindow : public Fl_Window {
   public:
     SaverWindow(int x, int y, int w, int h) : Fl_Window(x, y, w, h) {}
-    const Surface* frame = nullptr; // the last surface presented; it outlives the window
+    bool shownFrame = false; // a frame has been presented
 
+    // An expose: the last frame sent, never the surface, which may hold the next one half
+    // drawn.
     void draw() override {
-        if (frame) return showFrame(*frame);
+        if (shownFrame) return showFrameAgain();
         fl_color(FL_BLACK); // until the first frame arrives
         fl_rectf(0, 0, w(), h());
     }
@@ -65,6 +68,7 @@ class SaverWindow : public Fl_Window {
         case FL_DRAG:
         case FL_MOVE:
         case FL_MOUSEWHEEL:
+            notePointer(Fl::event_x_root(), Fl::event_y_root());
             internal::postMessage(MessageKind::mouse, buttonsNow());
             return 1;
         default:
@@ -84,8 +88,24 @@ struct DesktopScreen {
 
 DesktopScreen desktop;
 
-void showFrame(const Surface& surface) {
-    internal::x11PresentFrame(desktop.present, surface);
+// The pointer as last asked of the server or seen in an event over the window. Asking is a
+// round trip, which waits until the server has copied the frame just sent: an unpaced loop
+// that asked every frame could not draw the next frame meanwhile. So an answer stands for
+// 10 ms (a paced loop still asks every frame); a warp makes the next call ask.
+struct PointerSeen {
+    bool known = false;
+    int x = 0, y = 0;
+    std::chrono::steady_clock::time_point asked;
+};
+
+PointerSeen pointerSeen;
+
+void notePointer(int x, int y) {
+    pointerSeen.x = x, pointerSeen.y = y;
+}
+
+void showFrameAgain() {
+    internal::x11PresentRepeat(desktop.present);
     internal::x11PresentBorders(desktop.present, desktop.window->w(), desktop.window->h());
 }
 
@@ -137,11 +157,18 @@ void screenSize(int& width, int& height) {
 
 void setPointerPos(int x, int y) {
     internal::warpPointer(x, y);
+    pointerSeen.known = false;
 }
 
 void pointerPos(int& x, int& y) {
-    fl_open_display();
-    Fl::get_mouse(x, y);
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    if (!pointerSeen.known || now - pointerSeen.asked >= milliseconds(10)) {
+        fl_open_display();
+        Fl::get_mouse(pointerSeen.x, pointerSeen.y);
+        pointerSeen.known = true, pointerSeen.asked = now;
+    }
+    x = pointerSeen.x, y = pointerSeen.y;
 }
 
 void openSaverWindow(const std::string& caption, int x, int y, int width, int height) {
@@ -191,10 +218,11 @@ void clientSize(int& width, int& height) {
     }
 }
 
-void presentSurface(const Surface& surface) {
+void presentSurface(Surface& surface) {
     if (!desktop.window) return;
-    desktop.window->frame = &surface;
-    showFrame(surface);
+    desktop.window->shownFrame = true;
+    internal::x11PresentFrame(desktop.present, surface);
+    internal::x11PresentBorders(desktop.present, desktop.window->w(), desktop.window->h());
     internal::reportFrameRate();
 }
 

@@ -13,17 +13,61 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+// The pixels of a surface: memory of its own, or memory it borrows (a window's shared image,
+// so that a frame is drawn where the display server reads it), held alive for as long as the
+// surface uses it. Reads like a vector of pixels; a copy always owns its pixels.
+class SurfacePixels {
+  public:
+    using value_type = uint32_t;
+    using iterator = uint32_t*;
+    using const_iterator = const uint32_t*;
+
+    SurfacePixels() = default;
+    SurfacePixels(const SurfacePixels& other) { *this = other; }
+    SurfacePixels(SurfacePixels&& other) noexcept { *this = std::move(other); }
+    SurfacePixels& operator=(const SurfacePixels& other);
+    SurfacePixels& operator=(SurfacePixels&& other) noexcept;
+
+    uint32_t* data() { return first; }
+    const uint32_t* data() const { return first; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    uint32_t& operator[](size_t i) { return first[i]; }
+    const uint32_t& operator[](size_t i) const { return first[i]; }
+    uint32_t* begin() { return first; }
+    uint32_t* end() { return first + count; }
+    const uint32_t* begin() const { return first; }
+    const uint32_t* end() const { return first + count; }
+
+    // N pixels of VALUE in memory of its own; a borrowed memory is given back.
+    void assign(size_t n, uint32_t value);
+    // From now on the pixels are the N at MEMORY, which KEEPER holds alive; their contents
+    // stay as they are. Memory of its own is freed.
+    void borrow(std::shared_ptr<void> keeper, uint32_t* memory, size_t n);
+    bool borrowed() const { return lender != nullptr; }
+
+    friend bool operator==(const SurfacePixels& a, const SurfacePixels& b);
+
+  private:
+    std::vector<uint32_t> own;
+    std::shared_ptr<void> lender; // set while borrowing
+    uint32_t* first = nullptr;
+    size_t count = 0;
+};
 
 // A memory bitmap. Pixels are 0x00RRGGBB, row-major, `width` pixels a row, top row first.
 struct Surface {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;
+    SurfacePixels pixels;
 };
 
-// Resizes the surface to W x H and makes it black. Sizes below 0 count as 0.
+// Resizes the surface to W x H in memory of its own and makes it black. Sizes below 0 count
+// as 0.
 void createSurface(Surface& surface, int width, int height);
 
 inline uint32_t packRgb(Rgb c) {

@@ -6,6 +6,40 @@
 #include <algorithm>
 #include <cstring>
 
+SurfacePixels& SurfacePixels::operator=(const SurfacePixels& other) {
+    if (this == &other) return *this;
+    own.assign(other.begin(), other.end());
+    lender.reset();
+    first = own.data(), count = own.size();
+    return *this;
+}
+
+SurfacePixels& SurfacePixels::operator=(SurfacePixels&& other) noexcept {
+    if (this == &other) return *this;
+    own = std::move(other.own); // a vector's memory moves with it, so `first` stays valid
+    lender = std::move(other.lender);
+    first = other.first, count = other.count;
+    other.own.clear(), other.lender.reset();
+    other.first = nullptr, other.count = 0;
+    return *this;
+}
+
+void SurfacePixels::assign(size_t n, uint32_t value) {
+    lender.reset();
+    own.assign(n, value);
+    first = own.data(), count = n;
+}
+
+void SurfacePixels::borrow(std::shared_ptr<void> keeper, uint32_t* memory, size_t n) {
+    std::vector<uint32_t>().swap(own);
+    lender = std::move(keeper);
+    first = memory, count = n;
+}
+
+bool operator==(const SurfacePixels& a, const SurfacePixels& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
 void createSurface(Surface& surface, int width, int height) {
     surface.width = std::max(width, 0);
     surface.height = std::max(height, 0);

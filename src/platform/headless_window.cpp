@@ -144,7 +144,7 @@ void clientSize(int& width, int& height) {
     width = screen().clientWidth, height = screen().clientHeight;
 }
 
-void presentSurface(const Surface& surface) {
+void presentSurface(Surface& surface) {
     HeadlessScreen& s = screen();
     ++s.framesPresented;
     internal::headlessClockMs += uint32_t(s.frameMs);

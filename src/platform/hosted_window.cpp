@@ -135,7 +135,7 @@ void clientSize(int& width, int& height) {
     width = hosted.width, height = hosted.height;
 }
 
-void presentSurface(const Surface& surface) {
+void presentSurface(Surface& surface) {
     internal::x11PresentFrame(hosted.present, surface);
     internal::reportFrameRate();
 }

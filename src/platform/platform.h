@@ -140,9 +140,12 @@ void setSaverCaption(const std::string& caption);
 void clientSize(int& width, int& height);
 
 // One block copy of the whole surface into the saver window's client area at the origin.
-// Headless: counts a presented frame, advances the clock, captures the frame when
-// QZSAVER_CAPTURE names a folder, and delivers the script actions of the next frame.
-void presentSurface(const Surface& surface);
+// The X backends may then lend the surface the memory the server reads its next frame from:
+// its pixels are an older frame's afterwards, and the next frame must be drawn whole (the
+// renderer clears first). Headless: counts a presented frame, advances the clock, captures
+// the frame when QZSAVER_CAPTURE names a folder, and delivers the script actions of the next
+// frame; the surface is left as it is.
+void presentSurface(Surface& surface);
 
 // Destroys the saver window.
 void closeSaverWindow();

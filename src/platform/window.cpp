@@ -43,7 +43,7 @@ void clientSize(int& width, int& height) {
     backend().clientSize(width, height);
 }
 
-void presentSurface(const Surface& surface) {
+void presentSurface(Surface& surface) {
     backend().presentSurface(surface);
 }
 

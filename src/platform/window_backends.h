@@ -19,7 +19,7 @@ struct Backend {
     void (*openSaverWindow)(const std::string& caption, int x, int y, int width, int height);
     void (*setSaverCaption)(const std::string& caption);
     void (*clientSize)(int& width, int& height);
-    void (*presentSurface)(const Surface& surface);
+    void (*presentSurface)(Surface& surface);
     void (*closeSaverWindow)();
     PumpResult (*pumpOneMessage)();
     bool (*frameLimitReached)();

@@ -1,4 +1,5 @@
-// Frames to an X window: shared-memory images where the server offers them, else XPutImage.
+// Frames to an X window: shared-memory images where the server offers them (drawn into
+// directly when they take our pixels as they are), else XPutImage.
 #include "platform/x11_present.h"
 
 #include "platform/gdi.h"
@@ -86,13 +87,14 @@ void freeImage(X11Present& p, int i) {
     if (p.segments[i].shmaddr) {
         XShmDetach(p.display, &p.segments[i]);
         XSync(p.display, False);
-        shmdt(p.segments[i].shmaddr);
         p.segments[i] = XShmSegmentInfo{};
     }
+    p.memory[i].reset();   // unmapped here, or when a surface that borrows it lets go
     image->data = nullptr; // not Xlib's memory
     XDestroyImage(image);
     image = nullptr;
     p.pendingSerial[i] = 0;
+    if (p.lastSent == i) p.lastSent = -1;
 }
 
 // One shared image of W x H, or null when the server will not attach it.
@@ -114,6 +116,7 @@ XImage* makeSharedImage(X11Present& p, int i, int width, int height) {
         XDestroyImage(image);
         return nullptr;
     }
+    p.memory[i] = std::shared_ptr<void>(address, [](void* a) { shmdt(a); });
     seg.shmaddr = image->data = static_cast<char*>(address);
     seg.readOnly = False;
     x11TrapErrors();
@@ -123,7 +126,7 @@ XImage* makeSharedImage(X11Present& p, int i, int width, int height) {
     // exiting or losing the connection does, however the program ends.
     shmctl(seg.shmid, IPC_RMID, nullptr);
     if (!attached) {
-        shmdt(seg.shmaddr);
+        p.memory[i].reset();
         seg = XShmSegmentInfo{};
         image->data = nullptr;
         XDestroyImage(image);
@@ -132,15 +135,27 @@ XImage* makeSharedImage(X11Present& p, int i, int width, int height) {
     return image;
 }
 
+// True when IMAGE holds pixels exactly as a surface of its size does.
+bool takesSurfacePixels(const X11Present& p, const XImage* image) {
+    const int nativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    return p.format == PixelFormat::sameAsSurface && image->bits_per_pixel == 32 &&
+           image->bytes_per_line == image->width * 4 && image->byte_order == nativeOrder &&
+           (reinterpret_cast<uintptr_t>(image->data) & 15) == 0;
+}
+
 void makeImages(X11Present& p, int width, int height) {
     x11PresentFinish(p);
     freeImage(p, 0), freeImage(p, 1);
     p.width = width, p.height = height;
+    p.direct = false;
     if (width <= 0 || height <= 0) return;
     if (p.shmOffered) {
         p.images[0] = makeSharedImage(p, 0, width, height);
         p.images[1] = p.images[0] ? makeSharedImage(p, 1, width, height) : nullptr;
-        if (p.images[0] && p.images[1]) return;
+        if (p.images[0] && p.images[1]) {
+            p.direct = takesSurfacePixels(p, p.images[0]) && takesSurfacePixels(p, p.images[1]);
+            return;
+        }
         freeImage(p, 0), freeImage(p, 1);
         p.shmOffered = false; // remote server or no segments left: plain transfers from now on
     }
@@ -184,6 +199,36 @@ void streamCopy(char* to, const char* from, size_t bytes) {
 #else
     std::memcpy(to, from, bytes);
 #endif
+}
+
+// The image the surface is drawn into, -1 when it is none of ours.
+int imageOf(const X11Present& p, const Surface& surface) {
+    for (int i = 0; i < 2; ++i)
+        if (p.images[i] &&
+            reinterpret_cast<const char*>(surface.pixels.data()) == p.images[i]->data)
+            return i;
+    return -1;
+}
+
+// Sends image I to the window in one request.
+void send(X11Present& p, int i) {
+    XImage* image = p.images[i];
+    if (p.images[1]) {
+        p.pendingSerial[i] = NextRequest(p.display);
+        XShmPutImage(p.display, p.window, p.gc, image, 0, 0, 0, 0, unsigned(p.width),
+                     unsigned(p.height), True);
+    } else {
+        XPutImage(p.display, p.window, p.gc, image, 0, 0, 0, 0, unsigned(p.width),
+                  unsigned(p.height));
+    }
+    p.lastSent = i;
+}
+
+// Makes the surface draw into image I once the server has taken what it holds.
+void lend(X11Present& p, Surface& surface, int i) {
+    awaitTransfer(p, i);
+    surface.pixels.borrow(p.memory[i], reinterpret_cast<uint32_t*>(p.images[i]->data),
+                          size_t(p.width) * size_t(p.height));
 }
 
 void convert(const X11Present& p, const Surface& surface, XImage* image) {
@@ -250,24 +295,27 @@ void x11PresentOpen(X11Present& p, ::Display* display, Window window, Visual* vi
     chooseFormat(p);
 }
 
-void x11PresentFrame(X11Present& p, const Surface& surface) {
+void x11PresentFrame(X11Present& p, Surface& surface) {
     if (!p.display || surface.width <= 0 || surface.height <= 0) return;
     if (surface.width != p.width || surface.height != p.height || !p.images[0])
         makeImages(p, surface.width, surface.height);
-    const int i = p.images[1] ? p.nextImage : 0;
-    XImage* image = p.images[i];
-    if (!image) return;
-    awaitTransfer(p, i);
-    convert(p, surface, image);
-    if (p.images[1]) {
-        p.pendingSerial[i] = NextRequest(p.display);
-        XShmPutImage(p.display, p.window, p.gc, image, 0, 0, 0, 0, unsigned(p.width),
-                     unsigned(p.height), True);
-        p.nextImage = 1 - i;
-    } else {
-        XPutImage(p.display, p.window, p.gc, image, 0, 0, 0, 0, unsigned(p.width),
-                  unsigned(p.height));
+    if (!p.images[0]) return;
+    // Drawn into an image lent after its last transfer ended: it goes as it is.
+    int i = imageOf(p, surface);
+    if (i < 0) {
+        i = p.images[1] ? p.nextImage : 0;
+        awaitTransfer(p, i);
+        convert(p, surface, p.images[i]);
     }
+    send(p, i);
+    XFlush(p.display);
+    if (p.images[1]) p.nextImage = 1 - i;
+    if (p.direct) lend(p, surface, 1 - i);
+}
+
+void x11PresentRepeat(X11Present& p) {
+    if (!p.display || p.lastSent < 0 || !p.images[p.lastSent]) return;
+    send(p, p.lastSent);
     XFlush(p.display);
 }
 
