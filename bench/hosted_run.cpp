@@ -2,7 +2,7 @@
 // the default 30 frames a second. For the largest sample (GOBLET.QZL) and a 32767-plane torus
 // it reports the CPU time (user + system) of the saver and of the X server over 10 seconds,
 // the time from the start to the first frame, and the time from SIGTERM to the exit.
-#include "xvfb.h"
+#include "support/xvfb_process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // Written by main before the benchmarks run.
-BenchXvfb server;
+XvfbProcess server;
 std::string work; // a scratch folder: scene folders, HOME, the saver's standard error
 
 // A torus swept from a 151-point ring in 217 steps: 32767 points, 32767 four-cornered planes.

@@ -13,7 +13,7 @@
 #include "records/model.h"
 #include "render/renderer.h"
 #include "saver/motion.h"
-#include "xvfb.h"
+#include "support/xvfb_process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -131,7 +131,7 @@ void builtinShown(benchmark::State& state) {
 void saverUnpaced(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    BenchXvfb server;
+    XvfbProcess server;
     if (!server.start(screen.c_str())) return state.SkipWithError("no Xvfb");
     char pattern[] = "/tmp/qzbench-XXXXXX";
     const std::string folder = mkdtemp(pattern);
@@ -209,7 +209,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     setenv("QZSAVER_DISPLAY", "headless", 1); // the renderer's platform: no window of its own
-    BenchXvfb server;
+    XvfbProcess server;
     if (!server.start("3840x2160x24") || !openBenchDisplay(server.name.c_str())) {
         std::fprintf(stderr, "present: needs Xvfb\n");
         return 1;

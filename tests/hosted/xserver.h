@@ -1,50 +1,23 @@
-// An Xvfb of a test's own, on a display number the server picks (-displayfd), with a black
-// root window.
+// An Xvfb of a test's own with a connection to it.
 #pragma once
+
+#include "support/xvfb_process.h"
 
 #include <X11/Xlib.h>
 
-#include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-struct XServer {
-    pid_t pid = -1;
-    std::string name; // ":N"
+struct XServer : XvfbProcess {
     Display* display = nullptr;
 
     // Starts "Xvfb -screen 0 SCREEN" (for example "1024x768x24") and connects to it.
     bool start(const char* screen) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2), dup2(null, 1);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-br", "-nolisten", "tcp",
-                   "-screen", "0", screen, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        for (char c; poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n';)
-            number += c;
-        close(fds[0]);
-        if (number.empty()) return false;
-        name = ":" + number;
+        if (!XvfbProcess::start(screen)) return false;
         display = XOpenDisplay(name.c_str());
         return display != nullptr;
     }
 
     void stop() {
         if (display) XCloseDisplay(display);
-        if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
-        display = nullptr, pid = -1;
+        display = nullptr;
+        XvfbProcess::stop();
     }
 };

@@ -1,4 +1,5 @@
-// An Xvfb of the benchmark's own, on a display number the server picks (-displayfd).
+// An Xvfb of a test's or a benchmark's own, on a display number the server picks
+// (-displayfd), with a black root window.
 #pragma once
 
 #include <fcntl.h>
@@ -8,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-struct BenchXvfb {
+struct XvfbProcess {
     pid_t pid = -1;
     std::string name; // ":N", empty when the server did not start
 
@@ -36,7 +37,10 @@ struct BenchXvfb {
         return !name.empty();
     }
 
-    ~BenchXvfb() {
+    void stop() {
         if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
+        pid = -1;
     }
+
+    ~XvfbProcess() { stop(); }
 };
