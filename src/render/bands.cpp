@@ -73,6 +73,12 @@ struct BandFrame {
 
 BandFrame work;
 
+// Per drawing thread: the positions in drawing order of the draws that meet its band.
+thread_local std::vector<int> bandScratch;
+
+// Draws a band asks ahead for: their records, vertices and rows lie all over the tables.
+constexpr int drawsAhead = 8;
+
 constexpr int rangeSize = 1024;
 
 int rangesOf(int n) {
@@ -355,11 +361,27 @@ void renderInBands(DeviceContext& dc) {
                     if (disc.box[1] < bottom && disc.box[3] > top)
                         ellipse(band, disc.box[0], disc.box[1], disc.box[2], disc.box[3]);
         }
-        // Binned by rows: the band reads the small table of rows and only the draws that
-        // meet its own.
+        // Binned by rows: the band lists, without a branch per draw (which draws meet a band
+        // is as good as random in depth order), the draws that meet its rows from the small
+        // table of rows, then draws them, asking ahead for their records.
+        std::vector<int>& meeting = bandScratch;
+        growTo(meeting, size_t(elements));
+        int* list = meeting.data();
         const Rows* rows = work.orderRows.data();
-        for (int i = 0; i < elements; ++i)
-            if (rows[i].top < bottom && rows[i].bottom > top)
-                drawElement(band, work.order[size_t(i)]);
+        int n = 0;
+        for (int i = 0; i < elements; ++i) {
+            list[n] = i;
+            n += int(rows[i].top < bottom) & int(rows[i].bottom > top);
+        }
+        const Draw* order = work.order.data();
+        for (int k = 0; k < n; ++k) {
+            if (k + drawsAhead < n) {
+                const Draw& ahead = order[list[k + drawsAhead]];
+                __builtin_prefetch(&ahead);
+                __builtin_prefetch(work.xs.data() + ahead.start);
+                __builtin_prefetch(work.ys.data() + ahead.start);
+            }
+            drawElement(band, order[list[k]]);
+        }
     });
 }
