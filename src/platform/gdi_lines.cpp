@@ -101,6 +101,9 @@ void runInside(uint32_t* pixels, int w, int x0, int y0, int x1, int y1, uint32_t
     }
 }
 
+void drawClippedLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
+                     long long y0, long long x1, long long y1);
+
 } // namespace
 
 void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
@@ -125,6 +128,15 @@ void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long l
         }
         return;
     }
+    drawClippedLine(surface, rows, rop, colour, x0, y0, x1, y1);
+}
+
+namespace {
+
+// Any other line: its steps clipped to the surface and to ROWS first. Kept out of drawLine,
+// so that the common line does not pay for this one's registers and stack.
+[[gnu::noinline]] void drawClippedLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour,
+                                       long long x0, long long y0, long long x1, long long y1) {
     const long long dx = x1 - x0, dy = y1 - y0;
     if ((dx == 0 && dy == 0) || surface.width == 0 || rows.top >= rows.bottom) return;
     const bool xMajor = std::llabs(dx) > std::llabs(dy);
@@ -172,6 +184,8 @@ void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long l
         break;
     }
 }
+
+} // namespace
 
 } // namespace gdi
 
