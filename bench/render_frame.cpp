@@ -2,7 +2,8 @@
 // shaded sweep (solid, depth-sorted) and a 5000-label scene, each turning as the saver's
 // automatic motion turns it, one frame per iteration. Then the whole 300-frame tumble of the
 // sweep, every frame timed, at 1920 x 1080 and 3840 x 2160 with 1, 2, 4 and 8 threads: the
-// mean, the 99th percentile and the worst frame, and the speed-up over one thread.
+// mean, the 99th percentile and the worst frame, and the speed-up over one thread; and that
+// speed-up at 3840 x 2160 again with both thread counts drawing each frame in turn.
 #include "geometry/builtin.h"
 #include "platform/gdi.h"
 #include "records/camera.h"
@@ -10,6 +11,7 @@
 #include "records/model.h"
 #include "render/pool.h"
 #include "render/renderer.h"
+#include "render/shading.h"
 #include "saver/motion.h"
 #include "settings/settings.h"
 
@@ -176,6 +178,54 @@ void sweepTumble(benchmark::State& state) {
     renderThreads = 0;
 }
 
+// The same tumble drawn with one thread and with the thread count the arguments name, frame
+// by frame in turn, so that both see the same load of a shared machine: the speed-up is the
+// ratio of their total times over the whole cycle.
+std::map<std::string, double> speedUps;
+
+void sweepSpeedUp(benchmark::State& state) {
+    W = int(state.range(0)), H = int(state.range(1));
+    const int threads = int(state.range(2));
+    buildSweep();
+    display.fitWidth = int16_t(W), display.fitHeight = int16_t(H);
+    prepareView();
+    Surface surface;
+    createSurface(surface, W, H);
+    DeviceContext dc;
+    dc.target = &surface;
+    const ViewState start = view;
+    for (int n : {1, threads}) {
+        renderThreads = n;
+        renderScene(dc); // sizes every scratch table and starts the threads
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration one{}, many{};
+    for (auto _ : state) {
+        view = start;
+        TumbleState tumble;
+        tumbleBegin(tumble);
+        for (int frame = 0; frame < tumbleFrames; ++frame) {
+            tumbleStep(tumble);
+            const double shade = shading.planeShade;
+            renderThreads = 1;
+            const auto t0 = Clock::now();
+            renderScene(dc);
+            benchmark::DoNotOptimize(surface.pixels.data());
+            const auto t1 = Clock::now();
+            shading.planeShade = shade; // both draw the frame from the same carried shade
+            renderThreads = threads;
+            renderScene(dc);
+            benchmark::DoNotOptimize(surface.pixels.data());
+            const auto t2 = Clock::now();
+            one += t1 - t0, many += t2 - t1;
+        }
+    }
+    const double ratio = double(one.count()) / double(many.count());
+    state.counters["speed_up"] = ratio;
+    speedUps[std::to_string(W) + "x" + std::to_string(H) + " " + std::to_string(threads)] = ratio;
+    renderThreads = 0;
+}
+
 BENCHMARK(builtinWireframe)->Unit(benchmark::kMillisecond);
 BENCHMARK(shadedSweep)->Unit(benchmark::kMillisecond);
 BENCHMARK(labels5000)->Unit(benchmark::kMillisecond);
@@ -184,6 +234,11 @@ BENCHMARK(sweepTumble)
     ->ArgsProduct({{3840}, {2160}, {1, 2, 4, 8}})
     ->ArgNames({"w", "h", "threads"})
     ->Iterations(tumblePasses)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(sweepSpeedUp)
+    ->ArgsProduct({{3840}, {2160}, {2, 4, 8}})
+    ->ArgNames({"w", "h", "threads"})
+    ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
 } // namespace
@@ -211,6 +266,12 @@ int main(int argc, char** argv) {
             }
         std::printf("targets: worst <= 16.7 ms at 3840x2160 with 8 threads and at 1920x1080 with "
                     "1 thread; 4 threads at least 3x one at 3840x2160\n");
+    }
+    if (!speedUps.empty()) {
+        std::printf("\nspeed-up over one thread, the whole tumble drawn frame by frame in turn:\n");
+        for (const auto& [what, ratio] : speedUps)
+            std::printf("  %s threads: %.2fx\n", what.c_str(), ratio);
+        std::printf("target: 4 threads at least 3x one at 3840x2160\n");
     }
     benchmark::Shutdown();
     return 0;

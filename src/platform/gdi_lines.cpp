@@ -3,6 +3,7 @@
 #include "platform/gdi_paint.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace gdi {
 
@@ -66,18 +67,76 @@ void runSteps(uint32_t* pixels, long long start, long long strideA, long long st
     long long rise = 2 * d, stepB = strideB;
     if (d < 0) e = den - 1 - e, rise = -rise, stepB = -strideB;
     uint32_t* p = pixels + start + kLo * strideA + minor * strideB;
+    // Branch-free: on a slanted line whether the minor axis moves is as good as random, and a
+    // mispredicted branch each few pixels costs more than the masks.
     for (long long k = kLo; k <= kHi; ++k) {
         paintPixel(*p, rop, colour);
         e -= rise;
-        if (e < 0) e += den, p += stepB;
-        p += strideA;
+        const long long moves = e >> 63; // all ones when the minor offset moves on
+        e += den & moves;
+        p += strideA + (stepB & moves);
     }
 }
+
+// A line with both ends on the surface and inside ROWS, the common case: every pixel it
+// paints lies between its ends, so there is nothing to clip, and the error starts without a
+// division (step 0 sits on the start, e = q). Narrow arithmetic throughout.
+template <RasterOp rop>
+void runInside(uint32_t* pixels, int w, int x0, int y0, int x1, int y1, uint32_t colour) {
+    const int dx = x1 - x0, dy = y1 - y0;
+    const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool xMajor = adx > ady;
+    const int q = xMajor ? adx : ady, d = xMajor ? dy : dx;
+    const ptrdiff_t strideA = xMajor ? (dx > 0 ? 1 : -1) : (dy > 0 ? ptrdiff_t(w) : -ptrdiff_t(w));
+    const ptrdiff_t strideB = xMajor ? (d < 0 ? -ptrdiff_t(w) : ptrdiff_t(w)) : (d < 0 ? -1 : 1);
+    const int den = 2 * q, rise = d < 0 ? -2 * d : 2 * d;
+    int e = d < 0 ? q - 1 : q;
+    uint32_t* p = pixels + ptrdiff_t(y0) * w + x0;
+    for (int k = 0; k < q; ++k) {
+        paintPixel(*p, rop, colour);
+        e -= rise;
+        const int moves = e >> 31;
+        e += den & moves;
+        p += strideA + (strideB & ptrdiff_t(moves));
+    }
+}
+
+void drawClippedLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
+                     long long y0, long long x1, long long y1);
 
 } // namespace
 
 void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
               long long y0, long long x1, long long y1) {
+    const unsigned long long width = unsigned(surface.width);
+    const unsigned long long top = unsigned(rows.top), height = unsigned(rows.bottom - rows.top);
+    if ((unsigned long long)x0 < width && (unsigned long long)x1 < width &&
+        (unsigned long long)y0 - top < height && (unsigned long long)y1 - top < height &&
+        rows.top >= 0 && rows.top < rows.bottom) {
+        uint32_t* pixels = surface.pixels.data();
+        const int w32 = surface.width;
+        switch (rop) {
+        case RasterOp::copy:
+            runInside<RasterOp::copy>(pixels, w32, int(x0), int(y0), int(x1), int(y1), colour);
+            break;
+        case RasterOp::merge:
+            runInside<RasterOp::merge>(pixels, w32, int(x0), int(y0), int(x1), int(y1), colour);
+            break;
+        case RasterOp::mask:
+            runInside<RasterOp::mask>(pixels, w32, int(x0), int(y0), int(x1), int(y1), colour);
+            break;
+        }
+        return;
+    }
+    drawClippedLine(surface, rows, rop, colour, x0, y0, x1, y1);
+}
+
+namespace {
+
+// Any other line: its steps clipped to the surface and to ROWS first. Kept out of drawLine,
+// so that the common line does not pay for this one's registers and stack.
+[[gnu::noinline]] void drawClippedLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour,
+                                       long long x0, long long y0, long long x1, long long y1) {
     const long long dx = x1 - x0, dy = y1 - y0;
     if ((dx == 0 && dy == 0) || surface.width == 0 || rows.top >= rows.bottom) return;
     const bool xMajor = std::llabs(dx) > std::llabs(dy);
@@ -125,6 +184,8 @@ void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long l
         break;
     }
 }
+
+} // namespace
 
 } // namespace gdi
 

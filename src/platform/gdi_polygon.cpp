@@ -108,8 +108,12 @@ void fillBetweenTwo(Edge& ea, Edge& eb, int w, uint32_t* row, int y0, int y1, St
         const int x0 = std::max(std::min(ca, cb), 0), x1 = std::min(std::max(ca, cb), w);
         if (x0 < x1) {
             // Rows lie a stride apart, far beyond what the caches keep of a large surface:
-            // ask for the row after next while this one is stored.
-            if (y + 2 < y1) __builtin_prefetch(row + 2 * w + x0, 1);
+            // ask for the row after next while this one is stored, both its ends for a long
+            // span (measured: the far end is not fetched ahead by the processor in time).
+            if (y + 2 < y1) {
+                __builtin_prefetch(row + 2 * w + x0, 1);
+                if (x1 - x0 > 32) __builtin_prefetch(row + 2 * w + x1 - 1, 1);
+            }
             store(row, x0, x1 - x0, y);
         }
         // stepEdge, for both: branch-free, the carries are as good as random.

@@ -8,7 +8,7 @@
 //      bands (when nothing comes before the elements);
 //   4. the drawing order gathered by position ranges;
 // then, on the calling thread, the plane shade carried in drawing order to the planes that
-// have none of their own; and last
+// have none of their own, and the rows cut into bands of about equal cost; and last
 //   5. the bands: each clears its rows, draws the discs on them, then in drawing order every
 //      element whose rows meet its own, clipped to its rows.
 // A pixel lies in one band and sees the same operations in the same order as on one thread,
@@ -39,6 +39,7 @@ struct Draw {
     uint32_t start = 0;      // first vertex in the frame's vertex table
     int count = 0;           // plane vertices, or line segment ends (two a segment)
     int top = 0, bottom = 0; // rows it paints; none when top >= bottom
+    int rowCost = 0;         // estimated cost of one of its rows (bands are cut by it)
     bool plane = false;      // filled as a plane (solid mode), else drawn as lines
     bool carried = false;    // a plane without a shade of its own this frame
     uint8_t pattern = 0;     // plane fill pattern, 0 a solid brush
@@ -65,9 +66,18 @@ struct BandFrame {
     std::vector<Rows> orderRows;          // the rows of each draw of `order`
     std::vector<std::vector<Disc>> discs; // per point range: the discs of its points
     std::vector<int> sortParts;           // parts of the depth table to sort: first, last
+    std::vector<long long> rowCosts;      // per row: the estimated cost of drawing it
+    std::vector<int> bandTops;            // drawing bands: band b is rows bandTops[b] ..
+                                          // bandTops[b + 1] - 1
 };
 
 BandFrame work;
+
+// Per drawing thread: the positions in drawing order of the draws that meet its band.
+thread_local std::vector<int> bandScratch;
+
+// Draws a band asks ahead for: their records, vertices and rows lie all over the tables.
+constexpr int drawsAhead = 8;
 
 constexpr int rangeSize = 1024;
 
@@ -85,20 +95,67 @@ inline uint32_t roomOf(int e) {
     return uint32_t(2 * elementSlots(e) + 1);
 }
 
-void rowsOf(Draw& d, int height) {
+// Costs of a row of a drawing band, in about the time of a short span: a span or a line's
+// pixels on the row, and the pixels of a wide span in blocks; rows to clear cost their width.
+constexpr int spanCost = 4, pixelsPerCost = 16;
+
+void rowsOf(Draw& d, int width, int height) {
     if (d.count < 2) return;
+    const int16_t* xs = work.xs.data() + d.start;
     const int16_t* ys = work.ys.data() + d.start;
-    int lo = ys[0], hi = ys[0];
-    for (int k = 1; k < d.count; ++k)
+    int lo = ys[0], hi = ys[0], left = xs[0], right = xs[0];
+    for (int k = 1; k < d.count; ++k) {
         lo = std::min<int>(lo, ys[k]), hi = std::max<int>(hi, ys[k]);
+        left = std::min<int>(left, xs[k]), right = std::max<int>(right, xs[k]);
+    }
     // A plane's interior ends above its lowest vertex; a line may paint the row of its
     // lowest end.
     if (!d.plane) ++hi;
     d.top = std::max(lo, 0), d.bottom = std::min(hi, height);
+    const int wide = std::min(right, width) - std::max(left, 0);
+    d.rowCost = spanCost * (d.plane ? 1 : d.count / 2) + std::max(wide, 0) / pixelsPerCost;
+}
+
+// Cuts the rows into BANDS bands of about equal cost (rows that must be cleared count their
+// width, discs and draws their spans), so that a scene on part of the surface still spreads
+// over every thread; the cut changes only who draws a row, never what it becomes.
+void cutBands(int bands, int width, int height, bool clearRows, int pointRanges, int elements) {
+    std::vector<long long>& cost = work.rowCosts;
+    cost.assign(size_t(height) + 1, 0);
+    const long long rowCost = 1 + (clearRows ? width / pixelsPerCost : 0);
+    for (int i = 0; i < elements; ++i) {
+        const Draw& d = work.order[size_t(i)];
+        if (d.top >= d.bottom) continue;
+        cost[size_t(d.top)] += d.rowCost, cost[size_t(d.bottom)] -= d.rowCost;
+    }
+    for (int r = 0; r < pointRanges; ++r)
+        for (const Disc& disc : work.discs[size_t(r)]) {
+            const int top = std::max<int>(disc.box[1], 0),
+                      bottom = std::min<int>(disc.box[3], height);
+            if (top >= bottom) continue;
+            const long long c = spanCost + (disc.box[2] - disc.box[0]) / pixelsPerCost;
+            cost[size_t(top)] += c, cost[size_t(bottom)] -= c;
+        }
+    long long running = 0, total = 0;
+    for (int y = 0; y < height; ++y) {
+        running += cost[size_t(y)];
+        cost[size_t(y)] = running + rowCost;
+        total += cost[size_t(y)];
+    }
+    std::vector<int>& tops = work.bandTops;
+    tops.assign(1, 0);
+    long long done = 0;
+    for (int y = 0; y < height; ++y) {
+        done += cost[size_t(y)];
+        // Band k ends at the first row where the cost so far reaches k / bands of the total.
+        if (int(tops.size()) < bands && done * bands >= total * (long long)tops.size())
+            tops.push_back(y + 1);
+    }
+    if (tops.back() != height) tops.push_back(height);
 }
 
 // The draw of element E (step 3).
-void prepareElement(int e, bool solid, bool shadingOn, int height) {
+void prepareElement(int e, bool solid, bool shadingOn, int width, int height) {
     Draw& d = work.byElement[size_t(e)];
     d = Draw{};
     d.element = e;
@@ -109,12 +166,12 @@ void prepareElement(int e, bool solid, bool shadingOn, int height) {
     if (!d.plane) {
         d.count = collectSegments(e, xs, ys);
         d.colour = lineColourOf(e);
-        rowsOf(d, height);
+        rowsOf(d, width, height);
         return;
     }
     d.count = collectVertices(e, xs, ys, int(roomOf(e)));
     if (d.count < 2) return;
-    rowsOf(d, height);
+    rowsOf(d, width, height);
     if (shadingOn) {
         const double shade = frameShadeOf(e);
         if (!(shade == shade)) {
@@ -259,7 +316,7 @@ void renderInBands(DeviceContext& dc) {
                   last = std::min(elements, (j + 1) * rangeSize - 1);
         if (shadingOn) shadePlaneRange(first, last);
         for (int e = first; e <= last; ++e)
-            prepareElement(e, solid, shadingOn, height);
+            prepareElement(e, solid, shadingOn, width, height);
     });
     const bool clearHere = !cleared && !discsInBands;
     const int sortJobs = int(work.sortParts.size() / 2), clearJobs = clearHere ? bands : 0;
@@ -289,10 +346,13 @@ void renderInBands(DeviceContext& dc) {
     });
     if (shadingOn) carryShade(elements);
 
-    // 5. The bands.
-    runJobs(bands, [&](int b) {
-        DeviceContext band = bandContext(b);
-        const int top = band.clipTop, bottom = band.clipBottom;
+    // 5. The bands, cut by their cost.
+    cutBands(bands, width, height, !cleared, discsInBands ? pointRanges : 0, elements);
+    runJobs(int(work.bandTops.size()) - 1, [&](int b) {
+        const int top = work.bandTops[size_t(b)], bottom = work.bandTops[size_t(b) + 1];
+        if (top >= bottom) return;
+        DeviceContext band = dc;
+        setClipRows(band, top, bottom);
         if (!cleared) clearSurface(band, background);
         if (discsInBands) {
             selectDiscPaint(band);
@@ -301,11 +361,27 @@ void renderInBands(DeviceContext& dc) {
                     if (disc.box[1] < bottom && disc.box[3] > top)
                         ellipse(band, disc.box[0], disc.box[1], disc.box[2], disc.box[3]);
         }
-        // Binned by rows: the band reads the small table of rows and only the draws that
-        // meet its own.
+        // Binned by rows: the band lists, without a branch per draw (which draws meet a band
+        // is as good as random in depth order), the draws that meet its rows from the small
+        // table of rows, then draws them, asking ahead for their records.
+        std::vector<int>& meeting = bandScratch;
+        growTo(meeting, size_t(elements));
+        int* list = meeting.data();
         const Rows* rows = work.orderRows.data();
-        for (int i = 0; i < elements; ++i)
-            if (rows[i].top < bottom && rows[i].bottom > top)
-                drawElement(band, work.order[size_t(i)]);
+        int n = 0;
+        for (int i = 0; i < elements; ++i) {
+            list[n] = i;
+            n += int(rows[i].top < bottom) & int(rows[i].bottom > top);
+        }
+        const Draw* order = work.order.data();
+        for (int k = 0; k < n; ++k) {
+            if (k + drawsAhead < n) {
+                const Draw& ahead = order[list[k + drawsAhead]];
+                __builtin_prefetch(&ahead);
+                __builtin_prefetch(work.xs.data() + ahead.start);
+                __builtin_prefetch(work.ys.data() + ahead.start);
+            }
+            drawElement(band, order[list[k]]);
+        }
     });
 }

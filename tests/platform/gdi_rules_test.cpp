@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -146,6 +147,42 @@ TEST_P(FarShapes, LinesFollowTheLineRule) {
             }
         ASSERT_EQ(surface.pixels, expected.pixels)
             << "trial " << trial << ": " << x0 << "," << y0 << " to " << x1 << "," << y1;
+    }
+}
+
+// Lines with both ends on the surface, the common case, each drawn into the whole surface
+// and into a band of rows (a clip row range that ends may leave), against the rule.
+TEST_P(FarShapes, LinesOnTheSurfaceFollowTheLineRule) {
+    const RasterOp rop = GetParam();
+    std::mt19937 rng(17 + int(rop));
+    for (int trial = 0; trial < 400; ++trial) {
+        Surface surface;
+        noisyBackground(surface, rng);
+        Surface expected = surface;
+        DeviceContext dc;
+        dc.target = &surface;
+        const bool banded = trial % 2 == 1;
+        const int top = banded ? int(rng() % H) : 0;
+        const int bottom = banded ? top + 1 + int(rng() % (H - top)) : H;
+        setClipRows(dc, top, bottom);
+        setRop2(dc, rop);
+        selectPen(dc, PenStyle::solid, 1, Rgb{0xC3, 0x3C, 0x99});
+        // Short lines as well as long ones, and the four axis directions now and then.
+        const int x0 = int(rng() % W), y0 = int(rng() % H);
+        int x1 = int(rng() % W), y1 = int(rng() % H);
+        if (trial % 5 == 0) x1 = std::clamp(x0 + int(rng() % 7) - 3, 0, W - 1);
+        if (trial % 7 == 0) y1 = std::clamp(y0 + int(rng() % 7) - 3, 0, H - 1);
+        if (trial % 11 == 0) rng() % 2 ? void(x1 = x0) : void(y1 = y0);
+        moveTo(dc, x0, y0);
+        lineTo(dc, x1, y1);
+        for (auto [x, y] : linePixels(x0, y0, x1, y1))
+            if (x >= 0 && x < W && y >= top && y < bottom) {
+                uint32_t& p = expected.pixels[size_t(y) * W + size_t(x)];
+                p = combine(rop, p, 0xC33C99);
+            }
+        ASSERT_EQ(surface.pixels, expected.pixels)
+            << "trial " << trial << ": " << x0 << "," << y0 << " to " << x1 << "," << y1 << " rows "
+            << top << ".." << bottom;
     }
 }
 
