@@ -76,4 +76,13 @@ inline constexpr int frameWidth = 2;
 // TEXT cut after COUNT characters (UTF-8 sequences count as one character).
 std::string firstCharacters(const std::string& text, size_t count);
 
+// Holds back exitFromSignal while an instance lives: for the steps between creating a resource
+// that the system keeps past the process and making sure it will not be kept. Nests.
+struct SignalExitHold {
+    SignalExitHold();
+    ~SignalExitHold();
+    SignalExitHold(const SignalExitHold&) = delete;
+    SignalExitHold& operator=(const SignalExitHold&) = delete;
+};
+
 } // namespace platform::internal

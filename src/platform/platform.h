@@ -107,6 +107,13 @@ FileStatus writeProfileString(const std::string& section, const std::string& key
 // QZSAVER_FRAME_MS (default 20) per presented frame and never waits.
 uint32_t tickCount();
 
+// ---- Ending from a signal --------------------------------------------------------------------
+
+// Ends the program with status 0, from a signal handler (any thread). While the platform holds
+// a resource that could outlive the process (a shared memory segment not yet marked for
+// removal), the end waits until the resource is safe, then comes at once.
+void exitFromSignal();
+
 // ---- Message boxes and cursor ---------------------------------------------------------------
 
 // A modal box with TEXT, CAPTION and one OK button, centred on the screen (never under the

@@ -105,6 +105,8 @@ XImage* makeSharedImage(X11Present& p, int i, int width, int height) {
                                     unsigned(width), unsigned(height));
     if (!image) return nullptr;
     const size_t bytes = size_t(image->bytes_per_line) * size_t(height);
+    // A segment not yet marked for removal would outlive a SIGTERM that ended us here.
+    const platform::internal::SignalExitHold hold;
     seg.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (seg.shmid < 0) {
         XDestroyImage(image);

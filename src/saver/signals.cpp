@@ -1,6 +1,8 @@
 // The signals a host sends its saver.
 #include "saver/signals.h"
 
+#include "platform/platform.h"
+
 #include <csignal>
 #include <unistd.h>
 
@@ -10,7 +12,7 @@ volatile sig_atomic_t nextSceneRequested = 0;
 volatile sig_atomic_t continued = 0;
 
 void onEnd(int) {
-    _exit(0);
+    platform::exitFromSignal();
 }
 void onNextScene(int) {
     nextSceneRequested = 1;
