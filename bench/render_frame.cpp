@@ -122,6 +122,30 @@ void labels5000(benchmark::State& state) {
     runFrames(state);
 }
 
+// One frame of the sweep's tumble at 1920 x 1080 on one thread, drawn again each iteration:
+// the tumble's worst frames alone, to profile without the rest of the cycle.
+void sweepFrame(benchmark::State& state) {
+    W = 1920, H = 1080;
+    renderThreads = 1;
+    buildSweep();
+    display.fitWidth = int16_t(W), display.fitHeight = int16_t(H);
+    prepareView();
+    Surface surface;
+    createSurface(surface, W, H);
+    DeviceContext dc;
+    dc.target = &surface;
+    renderScene(dc);
+    TumbleState tumble;
+    tumbleBegin(tumble);
+    for (int frame = 0; frame < int(state.range(0)); ++frame)
+        tumbleStep(tumble);
+    for (auto _ : state) {
+        renderScene(dc);
+        benchmark::DoNotOptimize(surface.pixels.data());
+    }
+    renderThreads = 0;
+}
+
 // Frame times of a whole tumble, as the saver plays it from its first frame: for each frame
 // its best time over the passes (what it costs without another process taking the core),
 // and the worst time any pass saw.
@@ -229,6 +253,7 @@ void sweepSpeedUp(benchmark::State& state) {
 BENCHMARK(builtinWireframe)->Unit(benchmark::kMillisecond);
 BENCHMARK(shadedSweep)->Unit(benchmark::kMillisecond);
 BENCHMARK(labels5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(sweepFrame)->Arg(52)->ArgName("frame")->Unit(benchmark::kMillisecond);
 BENCHMARK(sweepTumble)
     ->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}})
     ->ArgsProduct({{3840}, {2160}, {1, 2, 4, 8}})

@@ -80,7 +80,9 @@ void runSteps(uint32_t* pixels, long long start, long long strideA, long long st
 
 // A line with both ends on the surface and inside ROWS, the common case: every pixel it
 // paints lies between its ends, so there is nothing to clip, and the error starts without a
-// division (step 0 sits on the start, e = q). Narrow arithmetic throughout.
+// division (step 0 sits on the start, e = q). Narrow arithmetic throughout. The compiler
+// makes the minor step a branch here; with the loop inlined into lineTo that measures faster
+// than the masks of the clipped loop.
 template <RasterOp rop>
 void runInside(uint32_t* pixels, int w, int x0, int y0, int x1, int y1, uint32_t colour) {
     const int dx = x1 - x0, dy = y1 - y0;
@@ -90,24 +92,26 @@ void runInside(uint32_t* pixels, int w, int x0, int y0, int x1, int y1, uint32_t
     const ptrdiff_t strideA = xMajor ? (dx > 0 ? 1 : -1) : (dy > 0 ? ptrdiff_t(w) : -ptrdiff_t(w));
     const ptrdiff_t strideB = xMajor ? (d < 0 ? -ptrdiff_t(w) : ptrdiff_t(w)) : (d < 0 ? -1 : 1);
     const int den = 2 * q, rise = d < 0 ? -2 * d : 2 * d;
+    const ptrdiff_t strideBoth = strideA + strideB;
     int e = d < 0 ? q - 1 : q;
     uint32_t* p = pixels + ptrdiff_t(y0) * w + x0;
-    for (int k = 0; k < q; ++k) {
+    for (int k = q; k != 0; --k) {
         paintPixel(*p, rop, colour);
-        e -= rise;
-        const int moves = e >> 31;
-        e += den & moves;
-        p += strideA + (strideB & ptrdiff_t(moves));
+        const int next = e - rise;
+        const int wrapped = next + den;
+        p += next < 0 ? strideBoth : strideA;
+        e = next < 0 ? wrapped : next;
     }
 }
 
 void drawClippedLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
                      long long y0, long long x1, long long y1);
 
-} // namespace
-
-void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
-              long long y0, long long x1, long long y1) {
+// Both entries, inlined into each: lineTo then draws the common line without a further call
+// or arguments on the stack.
+[[gnu::always_inline]] inline void drawAnyLine(Surface& surface, Rows rows, RasterOp rop,
+                                               uint32_t colour, long long x0, long long y0,
+                                               long long x1, long long y1) {
     const unsigned long long width = unsigned(surface.width);
     const unsigned long long top = unsigned(rows.top), height = unsigned(rows.bottom - rows.top);
     if ((unsigned long long)x0 < width && (unsigned long long)x1 < width &&
@@ -129,6 +133,13 @@ void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long l
         return;
     }
     drawClippedLine(surface, rows, rop, colour, x0, y0, x1, y1);
+}
+
+} // namespace
+
+void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
+              long long y0, long long x1, long long y1) {
+    drawAnyLine(surface, rows, rop, colour, x0, y0, x1, y1);
 }
 
 namespace {
@@ -191,8 +202,8 @@ namespace {
 
 void lineTo(DeviceContext& dc, int x, int y) {
     if (dc.target && dc.penStyle != PenStyle::null)
-        gdi::drawLine(*dc.target, gdi::clipRows(dc), dc.rop, packRgb(dc.penColour), dc.currentX,
-                      dc.currentY, x, y);
+        gdi::drawAnyLine(*dc.target, gdi::clipRows(dc), dc.rop, packRgb(dc.penColour), dc.currentX,
+                         dc.currentY, x, y);
     dc.currentX = x;
     dc.currentY = y;
 }

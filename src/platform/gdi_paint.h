@@ -84,6 +84,7 @@ inline void fillPixels(uint32_t* dst, size_t n, uint32_t colour) {
     for (; i + 16 < n; i += 16)
         for (size_t k = 0; k < 16; k += 4)
             store(dst + i + k, c);
+#pragma GCC unroll 4
     for (size_t k = 0; k < 4; ++k)
         store(dst + closingBlock(n, k), c);
 }
