@@ -122,18 +122,28 @@ void labels5000(benchmark::State& state) {
     runFrames(state);
 }
 
+// The sweep, fitted and viewed for a W x H surface, and a drawing target of that size.
+struct SweepTarget {
+    Surface surface;
+    DeviceContext dc;
+};
+void prepareSweep(SweepTarget& t) {
+    buildSweep();
+    display.fitWidth = int16_t(W), display.fitHeight = int16_t(H);
+    prepareView();
+    createSurface(t.surface, W, H);
+    t.dc.target = &t.surface;
+}
+
 // One frame of the sweep's tumble at 1920 x 1080 on one thread, drawn again each iteration:
 // the tumble's worst frames alone, to profile without the rest of the cycle.
 void sweepFrame(benchmark::State& state) {
     W = 1920, H = 1080;
     renderThreads = 1;
-    buildSweep();
-    display.fitWidth = int16_t(W), display.fitHeight = int16_t(H);
-    prepareView();
-    Surface surface;
-    createSurface(surface, W, H);
-    DeviceContext dc;
-    dc.target = &surface;
+    SweepTarget target;
+    prepareSweep(target);
+    Surface& surface = target.surface;
+    DeviceContext& dc = target.dc;
     renderScene(dc);
     TumbleState tumble;
     tumbleBegin(tumble);
@@ -161,13 +171,10 @@ constexpr int tumbleFrames = 300, tumblePasses = 3;
 void sweepTumble(benchmark::State& state) {
     W = int(state.range(0)), H = int(state.range(1));
     renderThreads = int(state.range(2));
-    buildSweep();
-    display.fitWidth = int16_t(W), display.fitHeight = int16_t(H);
-    prepareView();
-    Surface surface;
-    createSurface(surface, W, H);
-    DeviceContext dc;
-    dc.target = &surface;
+    SweepTarget target;
+    prepareSweep(target);
+    Surface& surface = target.surface;
+    DeviceContext& dc = target.dc;
     const ViewState start = view;
     renderScene(dc); // sizes every scratch table and starts the threads
     std::vector<double> best(tumbleFrames, 1e300);
@@ -210,13 +217,10 @@ std::map<std::string, double> speedUps;
 void sweepSpeedUp(benchmark::State& state) {
     W = int(state.range(0)), H = int(state.range(1));
     const int threads = int(state.range(2));
-    buildSweep();
-    display.fitWidth = int16_t(W), display.fitHeight = int16_t(H);
-    prepareView();
-    Surface surface;
-    createSurface(surface, W, H);
-    DeviceContext dc;
-    dc.target = &surface;
+    SweepTarget target;
+    prepareSweep(target);
+    Surface& surface = target.surface;
+    DeviceContext& dc = target.dc;
     const ViewState start = view;
     for (int n : {1, threads}) {
         renderThreads = n;
