@@ -5,6 +5,7 @@
 #include "render/depth.h"
 
 #include "records/model.h"
+#include "time_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,17 +62,6 @@ void sortSequence(benchmark::State& state, const Sequence& sequence) {
     }
 }
 
-// Prints the runs as usual and keeps each run's time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +72,7 @@ int main(int argc, char** argv) {
             ->Arg(32768)
             ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\ngrowth T(32768)/T(4096), n log n about 9.4, quadratic 64:\n");
     for (const auto& sequence : sequences) {

@@ -14,6 +14,7 @@
 #include "render/renderer.h"
 #include "saver/motion.h"
 #include "support/xvfb_process.h"
+#include "time_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -194,17 +195,6 @@ BENCHMARK(saverUnpaced)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual and keeps each run's time per iteration for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> times; // ms
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -215,7 +205,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Milliseconds a run of the benchmark NAME (with its arguments) took, 0 when it did not run.
     const auto ms = [&](const std::string& name) {
