@@ -17,6 +17,22 @@
 #include <string>
 #include <vector>
 
+// Memory for pixels. Blocks of 2 MiB or more are aligned to 2 MiB and advised for large
+// pages: a polygon writes its rows a stride apart, and with 4 KiB pages nearly every row of
+// a 1080p frame needs a translation of its own (measured: the worst frame of a large scene
+// took half as long again).
+void* allocatePixelMemory(size_t bytes);
+void freePixelMemory(void* memory);
+
+template <class T> struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U> PixelAllocator(const PixelAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(allocatePixelMemory(n * sizeof(T))); }
+    void deallocate(T* p, size_t) { freePixelMemory(p); }
+    friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+};
+
 // The pixels of a surface: memory of its own, or memory it borrows (a window's shared image,
 // so that a frame is drawn where the display server reads it), held alive for as long as the
 // surface uses it. Reads like a vector of pixels; a copy always owns its pixels.
@@ -53,7 +69,7 @@ class SurfacePixels {
     friend bool operator==(const SurfacePixels& a, const SurfacePixels& b);
 
   private:
-    std::vector<uint32_t> own;
+    std::vector<uint32_t, PixelAllocator<uint32_t>> own;
     std::shared_ptr<void> lender; // set while borrowing
     uint32_t* first = nullptr;
     size_t count = 0;

@@ -4,7 +4,30 @@
 #include "platform/gdi_paint.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
+
+void* allocatePixelMemory(size_t bytes) {
+    constexpr size_t largePage = size_t(2) << 20;
+    void* memory = nullptr;
+    if (bytes < largePage) {
+        memory = std::malloc(bytes ? bytes : 1);
+    } else {
+        const size_t rounded = (bytes + largePage - 1) / largePage * largePage;
+        memory = std::aligned_alloc(largePage, rounded);
+#ifdef MADV_HUGEPAGE
+        if (memory) madvise(memory, rounded, MADV_HUGEPAGE); // only advice: failing is harmless
+#endif
+    }
+    if (!memory) throw std::bad_alloc();
+    return memory;
+}
+
+void freePixelMemory(void* memory) {
+    std::free(memory);
+}
 
 SurfacePixels& SurfacePixels::operator=(const SurfacePixels& other) {
     if (this == &other) return *this;
@@ -31,7 +54,7 @@ void SurfacePixels::assign(size_t n, uint32_t value) {
 }
 
 void SurfacePixels::borrow(std::shared_ptr<void> keeper, uint32_t* memory, size_t n) {
-    std::vector<uint32_t>().swap(own);
+    decltype(own)().swap(own);
     lender = std::move(keeper);
     first = memory, count = n;
 }
