@@ -5,15 +5,20 @@
 // shared image (the saver's way on a visual that takes our pixels), and copied into it from
 // the surface's own memory (other visuals' way, with their conversion left out). Last, the
 // saver itself (`qzsaver /s --fps 0`, its own window) shows the built-in object on an Xvfb of
-// each size, and its own count of frames a second is reported.
+// each size, and its own count of frames a second is reported. The 32767-plane torus is shown
+// the same two ways at 1080p, on one thread and on the default threads: drawing into the
+// shared image (4 KiB pages) against drawing into the surface's own memory (large pages) and
+// copying.
 #include "geometry/builtin.h"
 #include "platform/gdi.h"
 #include "present_x11.h"
 #include "records/display.h"
 #include "records/model.h"
+#include "render/pool.h"
 #include "render/renderer.h"
 #include "saver/motion.h"
 #include "support/xvfb_process.h"
+#include "sweep_scene.h"
 #include "time_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -126,6 +131,31 @@ void builtinShown(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The torus's tumble at 1080p, each frame drawn and shown, no pacing; on one thread or on the
+// default threads.
+void torusShown(benchmark::State& state) {
+    const bool direct = state.range(0) != 0;
+    renderThreads = int(state.range(1));
+    const int w = windowOf(1920, 1080, direct);
+    buildSweep(1920, 1080);
+    prepareView();
+    Surface surface;
+    createSurface(surface, 1920, 1080);
+    DeviceContext dc;
+    dc.target = &surface;
+    TumbleState tumble;
+    tumbleBegin(tumble);
+    for (auto _ : state) {
+        tumbleStep(tumble);
+        renderScene(dc);
+        benchPresent(w, surface);
+    }
+    benchFinish(w);
+    renderThreads = 0;
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // `qzsaver /s --fps 0` on an Xvfb of W x H, with a scene folder whose DEMO.QZL is empty (so
 // the saver shows the built-in object), for 7 seconds: the mean of the frames a second it
 // reports, the first second left out.
@@ -187,6 +217,12 @@ BENCHMARK(builtinShown)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();
+BENCHMARK(torusShown)
+    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->ArgNames({"direct", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 BENCHMARK(saverUnpaced)
     ->Args({1920, 1080})
@@ -231,6 +267,12 @@ int main(int argc, char** argv) {
                     "frames/s (goal 60)\n",
                     shown, rate(hd), rate(uhd));
     }
+    for (const char* threads : {"1", "0"})
+        std::printf("torus shown unpaced at 1080p, %s: drawn into the image %.2f ms a frame, "
+                    "drawn and copied %.2f ms\n",
+                    *threads == '1' ? "1 thread" : "default threads",
+                    ms(std::string("torusShown/direct:1/threads:") + threads),
+                    ms(std::string("torusShown/direct:0/threads:") + threads));
     const double saverHd = ms("saverUnpaced/1920/1080"), saverUhd = ms("saverUnpaced/3840/2160");
     if (saverHd > 0 || saverUhd > 0)
         std::printf("qzsaver /s --fps 0, built-in object: 1080p %.0f frames/s (goal 500), 4K %.0f "
