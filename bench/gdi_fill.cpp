@@ -2,7 +2,9 @@
 // same buffer; polygon fills against cairo's aliased even-odd fill of the same polygons, for
 // two sets (the small shapes of a large swept scene, and 2000 big polygons of about 400 x 300);
 // long horizontal spans (rectangles N pixels wide, the whole height) against wmemset of the
-// same rows. Prints the time ratios at the end of the run.
+// same rows; the plain row store loop against the widest this processor runs. The ratios of
+// pairs measured in turn, frame by frame, are the ones to trust on a shared machine; the run
+// prints them at its end.
 #include "platform/gdi.h"
 #include "platform/gdi_paint.h"
 
