@@ -104,6 +104,7 @@ inline int firstColumn(const Edge& e) {
 
 // Rows y0 .. y1 - 1 between two active edges; STORE(row, x0, n, y) paints a span. Only the
 // fields a row step reads are taken into locals, and only the crossings are written back.
+// Always inline, so that the AVX2 instance below is built for AVX2 as a whole.
 template <class Store>
 __attribute__((always_inline)) inline void fillBetweenTwo(Edge& ea, Edge& eb, int w, uint32_t* row,
                                                           int y0, int y1, Store store) {
@@ -133,10 +134,10 @@ __attribute__((always_inline)) inline void fillBetweenTwo(Edge& ea, Edge& eb, in
 
 #ifdef QZ_AVX2_ROWS
 // N pixels of COLOUR in 32-byte stores: an unaligned first and last block, aligned blocks
-// between, four a step. The library's fill costs a call and a dispatch per row and splits
-// lines with unaligned stores; inline aligned stores fill big polygons 12-30 % faster
-// (bench_gdi_fill, in turn: 2000 big polygons 2.5-3.0x as fast as cairo with the library's
-// fill, 3.1-4.2x with these). Wider stores measured no faster on a processor that has them.
+// between, four a step. The library's fill costs a call and a dispatch per row, and the plain
+// loop's 16-byte stores split lines; measured (bench_gdi_fill, both loops in turn) these fill
+// the big polygons 5-14 % faster and the small shapes up to 15 %. 64-byte stores measured no
+// faster for big polygons and slower for small shapes.
 __attribute__((target("avx2"), always_inline)) inline void fillPixelsAvx2(uint32_t* dst, size_t n,
                                                                           uint32_t colour) {
     if (n < 8) {
