@@ -134,10 +134,11 @@ __attribute__((always_inline)) inline void fillBetweenTwo(Edge& ea, Edge& eb, in
 
 #ifdef QZ_AVX2_ROWS
 // N pixels of COLOUR in 32-byte stores: an unaligned first and last block, aligned blocks
-// between, four a step. The library's fill costs a call and a dispatch per row, and the plain
-// loop's 16-byte stores split lines; measured (bench_gdi_fill, both loops in turn) these fill
-// the big polygons 5-14 % faster and the small shapes up to 15 %. 64-byte stores measured no
-// faster for big polygons and slower for small shapes.
+// between, four a step. The plain loop pays a call and a dispatch per row for the library's
+// fill from 32 pixels on, and takes up to five unaligned 16-byte stores below; measured
+// (bench_gdi_fill, both loops in turn) these fill the big polygons 5-14 % faster and the
+// small shapes up to 15 %. 64-byte stores measured no faster for big polygons and slower for
+// small shapes.
 __attribute__((target("avx2"), always_inline)) inline void fillPixelsAvx2(uint32_t* dst, size_t n,
                                                                           uint32_t colour) {
     if (n < 8) {
