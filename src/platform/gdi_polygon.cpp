@@ -135,7 +135,7 @@ __attribute__((always_inline)) inline void fillBetweenTwo(Edge& ea, Edge& eb, in
 #ifdef QZ_AVX2_ROWS
 // N pixels of COLOUR in 32-byte stores: an unaligned first and last block, aligned blocks
 // between, four a step. The plain loop pays a call and a dispatch per row for the library's
-// fill from 32 pixels on, and takes up to five unaligned 16-byte stores below; measured
+// fill from 32 pixels on, and up to eight unaligned 16-byte stores below; measured
 // (bench_gdi_fill, both loops in turn) these fill the big polygons 5-14 % faster and the
 // small shapes up to 15 %. 64-byte stores measured no faster for big polygons and slower for
 // small shapes.
