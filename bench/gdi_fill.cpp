@@ -2,8 +2,11 @@
 // same buffer; polygon fills against cairo's aliased even-odd fill of the same polygons, for
 // two sets (the small shapes of a large swept scene, and 2000 big polygons of about 400 x 300);
 // long horizontal spans (rectangles N pixels wide, the whole height) against wmemset of the
-// same rows. Prints the time ratios at the end of the run.
+// same rows; the plain row store loop against the widest this processor runs. The ratios of
+// pairs measured in turn, frame by frame, are the ones to trust on a shared machine; the run
+// prints them at its end.
 #include "platform/gdi.h"
+#include "platform/gdi_paint.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -163,6 +166,44 @@ void BM_WmemsetSpans(benchmark::State& state) {
 }
 BENCHMARK(BM_WmemsetSpans)->Arg(16)->Arg(64)->Arg(400)->Arg(1920)->Unit(benchmark::kMicrosecond);
 
+// The same rows, ours and wmemset's in turn on one surface, so that both see the same load of
+// a shared machine and the same caches; the counter is their time ratio.
+void BM_SpansInTurn(benchmark::State& state) {
+    Surface surface;
+    createSurface(surface, W, H);
+    DeviceContext dc;
+    dc.target = &surface;
+    selectPen(dc, PenStyle::null, 0, Rgb{});
+    const int16_t n = int16_t(state.range(0));
+    const int16_t xs[4] = {0, n, n, 0}, ys[4] = {0, 0, int16_t(H), int16_t(H)};
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oursTotal{}, wideTotal{};
+    uint8_t c = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        selectSolidBrush(dc, Rgb{c++, 1, 2});
+        polygon(dc, xs, ys, 4);
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        for (int y = 0; y < H; ++y)
+            std::wmemset(reinterpret_cast<wchar_t*>(&surface.pixels[size_t(y) * W]), wchar_t(c),
+                         size_t(n));
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        oursTotal += t1 - t0;
+        wideTotal += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    state.counters["ours_over_wmemset"] = double(oursTotal.count()) / double(wideTotal.count());
+}
+BENCHMARK(BM_SpansInTurn)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(400)
+    ->Arg(1920)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // cairo drawing into a buffer of the same size, sampling at the same points: cairo samples
 // pixel centres, our rule the integer points, hence the half-pixel shift.
 struct CairoTarget {
@@ -239,6 +280,42 @@ BENCHMARK(BM_FillRatio)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// Our fill of shape set A with each row store loop the processor runs, in turn; the counter
+// is the plain loop's time over the widest one's.
+void BM_RowStoresInTurn(benchmark::State& state) {
+    const int set = int(state.range(0));
+    Surface surface;
+    createSurface(surface, W, H);
+    DeviceContext dc;
+    dc.target = &surface;
+    selectPen(dc, PenStyle::null, 0, Rgb{});
+    selectSolidBrush(dc, Rgb{30, 144, 255});
+    const gdi::RowStores widest = gdi::rowStores;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration plainTotal{}, widestTotal{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        gdi::rowStores = gdi::RowStores::plain;
+        fillOurs(dc, set);
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        gdi::rowStores = widest;
+        fillOurs(dc, set);
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        plainTotal += t1 - t0;
+        widestTotal += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    state.counters["plain_over_widest"] = double(plainTotal.count()) / double(widestTotal.count());
+}
+BENCHMARK(BM_RowStoresInTurn)
+    ->ArgName("set")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // Shows that both fills do the same work: the pixels where the two frames differ.
 void compareFrames(int set) {
     CairoTarget theirs;
@@ -264,14 +341,18 @@ void compareFrames(int set) {
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> times;
-    std::map<std::string, double> fillRatios; // by benchmark name without aggregate suffix
+    // In-turn ratios by counter: benchmark name without aggregate suffix and ratio, in the
+    // order they ran.
+    std::map<std::string, std::vector<std::pair<std::string, double>>> inTurn;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
                                                   : runs.size() == 1)
-                if (auto it = run.counters.find("cairo_over_ours"); it != run.counters.end())
-                    fillRatios[run.run_name.str()] = it->second;
+                for (const char* counter :
+                     {"cairo_over_ours", "ours_over_wmemset", "plain_over_widest"})
+                    if (auto it = run.counters.find(counter); it != run.counters.end())
+                        inTurn[counter].emplace_back(run.run_name.str(), it->second);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration) {
                 auto [it, fresh] =
@@ -281,11 +362,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 };
 
+const char* storesName(gdi::RowStores stores) {
+    return stores == gdi::RowStores::avx2 ? "avx2" : "plain";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::printf("polygon rows stored by the %s loop\n", storesName(gdi::rowStores));
     compareFrames(0);
     compareFrames(1);
     RatioReporter reporter;
@@ -302,10 +388,15 @@ int main(int argc, char** argv) {
             std::printf("set %s (%s): polygon fill %.0f us, cairo %.0f us (best runs)\n", set,
                         *set == '0' ? "small shapes" : "big polygons", t[ours], t[cairo]);
     }
-    for (const auto& [name, ratio] : reporter.fillRatios)
+    for (const auto& [name, ratio] : reporter.inTurn["cairo_over_ours"])
         std::printf("%s: cairo / our polygon fill time ratio, frames in turn: %.2f (target at "
                     "least 3)\n",
                     name.c_str(), ratio);
+    for (const auto& [name, ratio] : reporter.inTurn["plain_over_widest"])
+        std::printf("%s: plain / %s row store loop time ratio, in turn: %.2f\n", name.c_str(),
+                    storesName(gdi::rowStores), ratio);
+    for (const auto& [name, ratio] : reporter.inTurn["ours_over_wmemset"])
+        std::printf("%s: our / wmemset time ratio, in turn: %.2f\n", name.c_str(), ratio);
     for (const char* n : {"16", "64", "400", "1920"}) {
         const std::string ours = std::string("BM_Spans/") + n,
                           wide = std::string("BM_WmemsetSpans/") + n;

@@ -89,6 +89,18 @@ inline void fillPixels(uint32_t* dst, size_t n, uint32_t colour) {
         store(dst + closingBlock(n, k), c);
 }
 
+// The store loops of polygon rows between two edges in a solid copy: plain 16-byte stores
+// with the C library's fill for long runs (any processor), or 32-byte AVX2 stores inline in
+// the row loop (x86-64 processors that have them).
+enum class RowStores { plain, avx2 };
+
+// Whether this processor runs the loops of STORES.
+bool canRunRowStores(RowStores stores);
+
+// The loops polygon rows use: the widest this processor runs, chosen once at start-up. Tests
+// and benchmarks may set another that canRunRowStores allows, while no other thread draws.
+extern RowStores rowStores;
+
 // The rows a drawing call of DC may change: its clip rows within its target (none when
 // top >= bottom).
 struct Rows {

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QZ_AVX2_ROWS 1
+#endif
+
 namespace gdi {
 
 namespace {
@@ -99,8 +104,10 @@ inline int firstColumn(const Edge& e) {
 
 // Rows y0 .. y1 - 1 between two active edges; STORE(row, x0, n, y) paints a span. Only the
 // fields a row step reads are taken into locals, and only the crossings are written back.
+// Always inline, so that the AVX2 instance below is built for AVX2 as a whole.
 template <class Store>
-void fillBetweenTwo(Edge& ea, Edge& eb, int w, uint32_t* row, int y0, int y1, Store store) {
+__attribute__((always_inline)) inline void fillBetweenTwo(Edge& ea, Edge& eb, int w, uint32_t* row,
+                                                          int y0, int y1, Store store) {
     int fa = ea.fx, ra = ea.rx, fb = eb.fx, rb = eb.rx;
     const int da = ea.dy, sa = ea.stepX, qa = ea.stepR, db = eb.dy, sb = eb.stepX, qb = eb.stepR;
     for (int y = y0; y < y1; ++y, row += w) {
@@ -125,6 +132,51 @@ void fillBetweenTwo(Edge& ea, Edge& eb, int w, uint32_t* row, int y0, int y1, St
     ea.fx = fa, ea.rx = ra, eb.fx = fb, eb.rx = rb;
 }
 
+#ifdef QZ_AVX2_ROWS
+// N pixels of COLOUR in 32-byte stores: an unaligned first and last block, aligned blocks
+// between, four a step. The plain loop pays a call and a dispatch per row for the library's
+// fill from 32 pixels on, and up to eight unaligned 16-byte stores below; measured
+// (bench_gdi_fill, both loops in turn) these fill the big polygons 5-14 % faster and the
+// small shapes up to 15 %. 64-byte stores measured no faster for big polygons and slower for
+// small shapes.
+__attribute__((target("avx2"), always_inline)) inline void fillPixelsAvx2(uint32_t* dst, size_t n,
+                                                                          uint32_t colour) {
+    if (n < 8) {
+        fillPixels(dst, n, colour); // short of one block: the library's fill is never called
+        return;
+    }
+    const __m256i c = _mm256_set1_epi32(int(colour));
+    uint32_t* const end = dst + n;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), c);
+    // The first aligned block after DST starts at most one block on: no gap behind the first.
+    auto* p = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(dst) + 32) & ~uintptr_t(31));
+    for (; p + 32 <= end; p += 32)
+        for (int k = 0; k < 32; k += 8)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(p + k), c);
+    for (; p + 8 <= end; p += 8)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), c);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 8), c);
+}
+
+// The row loop with those stores: fillBetweenTwo is inlined here, so all of it is built for
+// AVX2.
+struct Avx2Fill {
+    uint32_t colour;
+    __attribute__((target("avx2"))) void operator()(uint32_t* row, int x, int n, int) const {
+        fillPixelsAvx2(row + x, size_t(n), colour);
+    }
+};
+
+__attribute__((target("avx2"))) void fillSolidBetweenTwoAvx2(Edge& a, Edge& b, int w, uint32_t* row,
+                                                             int y0, int y1, uint32_t colour) {
+    fillBetweenTwo(a, b, w, row, y0, y1, Avx2Fill{colour});
+}
+#endif
+
+RowStores widestRowStores() {
+    return canRunRowStores(RowStores::avx2) ? RowStores::avx2 : RowStores::plain;
+}
+
 // Rows y0 .. y1 - 1 with the same active edges (ACTIVE, N of them, indices into EDGES).
 // Pixel x of a row is inside when an odd number of edges cross at or left of x, that is at a
 // crossing whose ceiling is <= x: spans run from each odd-numbered sorted ceiling to the next.
@@ -137,6 +189,10 @@ void fillRows(Surface& surface, const Paint& paint, Edge* edges, const int* acti
         uint32_t* row = surface.pixels.data() + size_t(y0) * size_t(w);
         if (paint.rop == RasterOp::copy && !paint.patterned) {
             const uint32_t colour = paint.rows[0][0];
+#ifdef QZ_AVX2_ROWS
+            if (rowStores == RowStores::avx2)
+                return fillSolidBetweenTwoAvx2(a, b, w, row, y0, y1, colour);
+#endif
             fillBetweenTwo(a, b, w, row, y0, y1, [colour](uint32_t* r, int x, int n, int) {
                 fillPixels(r + x, size_t(n), colour);
             });
@@ -198,6 +254,18 @@ void fillInterior(Surface& surface, Rows rows, const Paint& paint, const int16_t
 }
 
 } // namespace
+
+bool canRunRowStores(RowStores stores) {
+    if (stores == RowStores::plain) return true;
+#ifdef QZ_AVX2_ROWS
+    __builtin_cpu_init(); // may run before the constructors that would otherwise do it
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+RowStores rowStores = widestRowStores();
 
 void preparePolygonScratch() {
     scratch.reserve(256);

@@ -1,6 +1,7 @@
 // Rasterizer rules beyond the reference images: far coordinates against direct evaluations
 // of the rules, raster operations on both pattern colours, block copy, fonts, capabilities
 // and the drawing-script errors.
+#include "platform/gdi_paint.h"
 #include "platform/gdi_script.h"
 #include "platform/platform.h"
 #include "support/tempdir.h"
@@ -268,6 +269,51 @@ INSTANTIATE_TEST_SUITE_P(Rop, FarShapes,
                                                 : info.param == RasterOp::merge ? "merge"
                                                                                 : "mask");
                          });
+
+// Solid copies, whose rows between two edges take the inline store loops: every loop this
+// processor runs against the interior rule, on a surface of odd width so that spans start at
+// every alignment, from one pixel long to wider than the surface.
+TEST(SolidPolygons, EveryRowStoreLoopFollowsTheInteriorRule) {
+    const int w = 301, h = 45;
+    struct Restore {
+        gdi::RowStores kept = gdi::rowStores;
+        ~Restore() { gdi::rowStores = kept; }
+    } restore;
+    for (gdi::RowStores stores : {gdi::RowStores::plain, gdi::RowStores::avx2}) {
+        if (!gdi::canRunRowStores(stores)) continue;
+        gdi::rowStores = stores;
+        std::mt19937 rng(29);
+        for (int trial = 0; trial < 400; ++trial) {
+            Surface surface;
+            createSurface(surface, w, h);
+            for (uint32_t& p : surface.pixels)
+                p = rng() & 0xFFFFFF;
+            Surface expected = surface;
+            DeviceContext dc;
+            dc.target = &surface;
+            selectPen(dc, PenStyle::null, 0, Rgb{});
+            const Rgb colour{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+            selectSolidBrush(dc, colour);
+            // Triangles and quads around the surface; every third a thin sliver.
+            std::vector<int> xs, ys;
+            std::vector<int16_t> xs16, ys16;
+            const int cx = int(rng() % (w + 80)) - 40, cy = int(rng() % (h + 20)) - 10;
+            const int reach = trial % 3 == 0 ? 12 : 400;
+            for (int i = 0, n = 3 + int(rng() % 2); i < n; ++i) {
+                xs.push_back(cx + int(rng() % reach) - reach / 2);
+                ys.push_back(cy + int(rng() % 60) - 30);
+                xs16.push_back(int16_t(xs.back())), ys16.push_back(int16_t(ys.back()));
+            }
+            polygon(dc, xs16.data(), ys16.data(), int(xs.size()));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (insidePolygon(xs, ys, x, y))
+                        expected.pixels[size_t(y) * w + x] = packRgb(colour);
+            ASSERT_EQ(surface.pixels, expected.pixels)
+                << "store loops " << int(stores) << ", trial " << trial;
+        }
+    }
+}
 
 // Boxes beyond 16 bits, up to 2^22 pixels a side anywhere in the 32-bit range and crossing
 // the surface, against the procedure run in 128 bits; tall narrow boxes included, whose last
