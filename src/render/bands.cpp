@@ -40,15 +40,16 @@ namespace {
 // What the bands draw for one element.
 struct Draw {
     int element = 0;
-    uint32_t start = 0;      // first vertex in the frame's vertex table
-    int count = 0;           // plane vertices, or line segment ends (two a segment)
-    int top = 0, bottom = 0; // rows it paints; none when top >= bottom
-    int rowCost = 0;         // estimated cost of one of its rows (bands are cut by it)
-    bool plane = false;      // filled as a plane (solid mode), else drawn as lines
-    bool carried = false;    // a plane without a shade of its own this frame
-    uint8_t pattern = 0;     // plane fill pattern, 0 a solid brush
-    Rgb colour{};            // plane fill colour or line colour
-    double shade = 0;        // a plane's own shade (shading on, not carried)
+    uint32_t start = 0;           // first vertex in the frame's vertex table
+    int count = 0;                // plane vertices, or line segment ends (two a segment)
+    uint16_t top = 0, bottom = 0; // rows it paints, none when top >= bottom (vertices are
+                                  // 16-bit: a draw ends by row 32768)
+    int rowCost = 0;              // estimated cost of one of its rows (bands are cut by it)
+    bool plane = false;           // filled as a plane (solid mode), else drawn as lines
+    bool carried = false;         // a plane without a shade of its own this frame
+    PlaneFill fill{0, {}};        // a plane's fill; a line's colour in fill.colour (read whole:
+                                  // rebuilt from parts, it waited on a store of its parts)
+    double shade = 0;             // a plane's own shade (shading on, not carried)
 };
 
 // The ellipse box of a disc.
@@ -56,14 +57,14 @@ struct Disc {
     int16_t box[4];
 };
 
-// Rows top .. bottom - 1 that a draw paints (0, 0 for none). Vertices are 16-bit, so a draw
-// ends by row 32768; four bytes a draw keep the table every band reads small.
+// Rows top .. bottom - 1 that a draw paints (0, 0 for none); four bytes a draw keep the table
+// every band reads small.
 struct Rows {
     uint16_t top, bottom;
 };
 
 inline Rows rowsOfDraw(const Draw& d) {
-    return d.top < d.bottom ? Rows{uint16_t(d.top), uint16_t(d.bottom)} : Rows{0, 0};
+    return d.top < d.bottom ? Rows{d.top, d.bottom} : Rows{0, 0};
 }
 
 // Per-frame tables; they grow to the largest scene drawn and never shrink, so that frames
@@ -131,7 +132,7 @@ void rowsOf(Draw& d, int width, int height) {
     // A plane's interior ends above its lowest vertex; a line may paint the row of its
     // lowest end.
     if (!d.plane) ++hi;
-    d.top = std::max(lo, 0), d.bottom = std::min(hi, height);
+    d.top = uint16_t(std::max(lo, 0)), d.bottom = uint16_t(std::clamp(hi, 0, height));
     const int wide = std::min(right, width) - std::max(left, 0);
     d.rowCost = spanCost * (d.plane ? 1 : d.count / 2) + std::max(wide, 0) / pixelsPerCost;
 }
@@ -205,7 +206,7 @@ void prepareElement(int e, bool solid, bool shadingOn, int width, int height) {
     d.plane = solid && scene.elementIsPlane[e];
     if (!d.plane) {
         d.count = collectSegments(e, xs, ys);
-        d.colour = lineColourOf(e);
+        d.fill.colour = lineColourOf(e);
         rowsOf(d, width, height);
         return;
     }
@@ -220,8 +221,7 @@ void prepareElement(int e, bool solid, bool shadingOn, int width, int height) {
         }
         d.shade = shade;
     }
-    const PlaneFill fill = planeFillOf(e, d.shade);
-    d.pattern = uint8_t(fill.pattern), d.colour = fill.colour;
+    d.fill = planeFillOf(e, d.shade);
 }
 
 // The shade each plane without one of its own takes from the planes drawn before it, as
@@ -247,8 +247,7 @@ void carryShade(int count, bool carriedPlanes) {
             carried = d.shade;
             continue;
         }
-        const PlaneFill fill = planeFillOf(d.element, carried);
-        d.pattern = uint8_t(fill.pattern), d.colour = fill.colour;
+        d.fill = planeFillOf(d.element, carried);
     }
     shading.planeShade = carried;
 }
@@ -316,16 +315,32 @@ void sortRoundShare(int leafRows, int elements, int sideJobs, SideJob& sideJob) 
     }
 }
 
-void drawElement(DeviceContext& dc, const Draw& d) {
+// Lists in LIST the positions of the COUNT draws whose ROWS meet rows top .. bottom - 1,
+// without a branch per draw (which draws meet a band is as good as random in depth order);
+// returns how many. Not inlined: inside the band's loop the count went through memory.
+[[gnu::noinline]] int listMeeting(const Rows* rows, int count, int top, int bottom, int* list) {
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        list[n] = i;
+        n += int(rows[i].top < bottom) & int(rows[i].bottom > top);
+    }
+    return n;
+}
+
+// Draws D on DC. NULL_PEN tells whether DC's pen is already the null pen of the planes, so
+// that a run of planes selects it once.
+void drawElement(DeviceContext& dc, const Draw& d, bool& nullPen) {
     const int16_t* xs = work.xs.data() + d.start;
     const int16_t* ys = work.ys.data() + d.start;
     if (d.plane) {
-        selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
-        applyPlaneFill(dc, PlaneFill{d.pattern, d.colour});
+        if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
+        nullPen = true;
+        applyPlaneFill(dc, d.fill);
         polygon(dc, xs, ys, d.count);
         return;
     }
-    selectPen(dc, PenStyle::solid, 1, d.colour);
+    selectPen(dc, PenStyle::solid, 1, d.fill.colour);
+    nullPen = false;
     for (int k = 0; k + 1 < d.count; k += 2) {
         moveTo(dc, xs[k], ys[k]);
         lineTo(dc, xs[k + 1], ys[k + 1]);
@@ -455,19 +470,14 @@ void renderInBands(DeviceContext& dc) {
                     if (disc.box[1] < bottom && disc.box[3] > top)
                         ellipse(band, disc.box[0], disc.box[1], disc.box[2], disc.box[3]);
         }
-        // Binned by rows: the band lists, without a branch per draw (which draws meet a band
-        // is as good as random in depth order), the draws that meet its rows from the small
-        // table of rows, then draws them, asking ahead for their records.
+        // Binned by rows: the band lists the draws that meet its rows from the small table of
+        // rows, then draws them, asking ahead for their records.
         std::vector<int>& meeting = bandScratch;
         growTo(meeting, size_t(elements));
         int* list = meeting.data();
-        const Rows* rows = work.orderRows.data();
-        int n = 0;
-        for (int i = 0; i < elements; ++i) {
-            list[n] = i;
-            n += int(rows[i].top < bottom) & int(rows[i].bottom > top);
-        }
+        const int n = listMeeting(work.orderRows.data(), elements, top, bottom, list);
         const Draw* order = work.order.data();
+        bool nullPen = false;
         for (int k = 0; k < n; ++k) {
             // A draw's record first, and its vertices once the record has arrived: asking
             // for both at once would wait on the record to find the vertices.
@@ -477,7 +487,7 @@ void renderInBands(DeviceContext& dc) {
                 __builtin_prefetch(work.xs.data() + ahead.start);
                 __builtin_prefetch(work.ys.data() + ahead.start);
             }
-            drawElement(band, order[list[k]]);
+            drawElement(band, order[list[k]], nullPen);
         }
     });
 }
