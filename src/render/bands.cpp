@@ -30,10 +30,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <mutex>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -315,12 +320,40 @@ void sortRoundShare(int leafRows, int elements, int sideJobs, SideJob& sideJob) 
     }
 }
 
-// Lists in LIST the positions of the COUNT draws whose ROWS meet rows top .. bottom - 1,
-// without a branch per draw (which draws meet a band is as good as random in depth order);
-// returns how many. Not inlined: inside the band's loop the count went through memory.
+// Lists in LIST the positions of the COUNT draws whose ROWS meet rows top .. bottom - 1 (room
+// for COUNT in LIST); returns how many. Which draws meet a band is as good as
+// random in depth order, so there is no branch per draw: with SSE2 (every x86-64 processor),
+// sixteen draws are tested at a time and only those that meet are stored; else every
+// position is stored and kept or not.
 [[gnu::noinline]] int listMeeting(const Rows* rows, int count, int top, int bottom, int* list) {
-    int n = 0;
-    for (int i = 0; i < count; ++i) {
+    int n = 0, i = 0;
+#if defined(__SSE2__)
+    // Unsigned 16-bit comparisons as signed ones of the values with their top bit flipped;
+    // no draw reaches past row 32768, so the band's limits are clipped to 16 bits.
+    const int bias = 0x8000;
+    const __m128i flip = _mm_set1_epi16(int16_t(bias));
+    const __m128i bottoms = _mm_set1_epi16(int16_t(std::min(bottom, 65535) - bias));
+    const __m128i tops = _mm_set1_epi16(int16_t(std::min(top, 65535) - bias));
+    // Even lanes hold a draw's top (it must lie above the band's bottom), odd lanes its
+    // bottom (it must lie below the band's top).
+    const __m128i topLanes = _mm_set1_epi32(0x0000FFFF),
+                  bottomLanes = _mm_set1_epi32(int(0xFFFF0000));
+    auto meets = [&](int from) {
+        const __m128i v =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + from)), flip);
+        const __m128i ok = _mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(v, bottoms), topLanes),
+                                        _mm_and_si128(_mm_cmpgt_epi16(v, tops), bottomLanes));
+        return uint64_t(uint32_t(_mm_movemask_epi8(ok)));
+    };
+    for (; i + 16 <= count; i += 16) {
+        uint64_t mask = meets(i) | meets(i + 4) << 16 | meets(i + 8) << 32 | meets(i + 12) << 48;
+        // Four bits a draw: it meets when all four are set.
+        mask &= mask >> 1, mask &= mask >> 2, mask &= 0x1111111111111111;
+        for (; mask; mask &= mask - 1)
+            list[n++] = i + std::countr_zero(mask) / 4;
+    }
+#endif
+    for (; i < count; ++i) {
         list[n] = i;
         n += int(rows[i].top < bottom) & int(rows[i].bottom > top);
     }
