@@ -273,8 +273,8 @@ void placeRows(int a, int b, int elements) {
 // larger than LEAF_ROWS, partitions it, places the pivot's row, leaves the smaller half to
 // any thread and goes on with the larger one.
 void sortPart(int a, int b, int leafRows, int elements) {
-    while (b - a + 1 > leafRows) {
-        const int k = partitionRange(a, b);
+    for (bool continuing = false; b - a + 1 > leafRows; continuing = true) {
+        const int k = partitionRange(a, b, continuing);
         placeRows(k, k, elements);
         int smallA = a, smallB = k - 1, largeA = k + 1, largeB = b;
         if (smallB - smallA > largeB - largeA) std::swap(smallA, largeA), std::swap(smallB, largeB);

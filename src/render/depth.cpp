@@ -443,10 +443,17 @@ void buildSortKeyRange(int first, int last) {
     }
 }
 
-int partitionRange(int l, int r) {
+int partitionRange(int l, int r, bool continuing) {
     r = std::min(r, int(scene.depthOrder.size() / 2) - 1);
     if (l < 1 || l >= r) return l;
-    prepareSorter(l, r);
+    if (continuing && sorter.rows == scene.depthOrder.data() && l >= sorter.first &&
+        r <= sorter.last) {
+        // The tree's nodes wholly inside l..r still hold (they are all a partition asks).
+        sorter.first = l, sorter.last = r;
+        sorter.blocks = (r >> blockShift) + 1;
+    } else {
+        prepareSorter(l, r);
+    }
     return r - l < smallRange ? partitionLiteral(l, r) : partitionChained(l, r);
 }
 

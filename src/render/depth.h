@@ -28,5 +28,6 @@ void sortRange(int l, int r);
 // l..r as sortRange does first and returns the row where the pivot lands, which is final.
 // Sorting l..k-1 and k+1..r afterwards (with sortRange, or again by parts), in any order and
 // on any thread, then gives exactly the order of sortRange(l, r). Returns l and moves nothing
-// when l >= r or l < 1.
-int partitionRange(int l, int r);
+// when l >= r or l < 1. CONTINUING tells that l..r is a part this thread's last partitionRange
+// call left, that no thread has written since: its min/max tree is then kept, not built anew.
+int partitionRange(int l, int r, bool continuing = false);

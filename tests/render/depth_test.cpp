@@ -141,10 +141,28 @@ TEST(DepthSort, PartsTakenInAnyOrderGiveTheWholeSortsOrder) {
                 sortRange(a, b);
                 continue;
             }
-            const int k = partitionRange(a, b);
-            ASSERT_TRUE(a <= k && k <= b);
-            if (a < k) waiting.push_back({a, k - 1});
-            if (k < b) waiting.push_back({k + 1, b});
+            // Often one half is partitioned again at once, keeping the tree of the last call.
+            int k = partitionRange(a, b);
+            int left = a, right = b;
+            while (rng() % 2) {
+                ASSERT_TRUE(left <= k && k <= right);
+                if (k - left >= right - k) {
+                    if (right > k) waiting.push_back({k + 1, right});
+                    right = k - 1;
+                } else {
+                    if (k > left) waiting.push_back({left, k - 1});
+                    left = k + 1;
+                }
+                if (right - left + 1 <= leafRows) break;
+                k = partitionRange(left, right, true);
+            }
+            if (right - left + 1 <= leafRows) {
+                if (left <= right) waiting.push_back({left, right});
+                continue;
+            }
+            ASSERT_TRUE(left <= k && k <= right);
+            if (left < k) waiting.push_back({left, k - 1});
+            if (k < right) waiting.push_back({k + 1, right});
         }
         ASSERT_EQ(scene.depthOrder, expected)
             << "trial " << trial << " kind " << kind << " n " << n << " leaf " << leafRows;
