@@ -43,6 +43,7 @@
 namespace {
 
 // What the bands draw for one element.
+// 32 bytes: a plane's own shade is not kept here, it stays in the shading's table.
 struct Draw {
     int element = 0;
     uint32_t start = 0;           // first vertex in the frame's vertex table
@@ -54,7 +55,6 @@ struct Draw {
     bool carried = false;         // a plane without a shade of its own this frame
     PlaneFill fill{0, {}};        // a plane's fill; a line's colour in fill.colour (read whole:
                                   // rebuilt from parts, it waited on a store of its parts)
-    double shade = 0;             // a plane's own shade (shading on, not carried)
 };
 
 // The ellipse box of a disc.
@@ -124,6 +124,8 @@ inline uint32_t roomOf(int e) {
 // Costs of a row of a drawing band, in about the time of a short span: a span or a line's
 // pixels on the row, and the pixels of a wide span in blocks; rows to clear cost their width.
 constexpr int spanCost = 4, pixelsPerCost = 16;
+
+static_assert(sizeof(Draw) == 32);
 
 void rowsOf(Draw& d, int width, int height) {
     if (d.count < 2) return;
@@ -218,15 +220,15 @@ void prepareElement(int e, bool solid, bool shadingOn, int width, int height) {
     d.count = collectVertices(e, xs, ys, int(roomOf(e)));
     if (d.count < 2) return;
     rowsOf(d, width, height);
+    double shade = 0;
     if (shadingOn) {
-        const double shade = frameShadeOf(e);
+        shade = frameShadeOf(e);
         if (!(shade == shade)) {
             d.carried = true;
             return;
         }
-        d.shade = shade;
     }
-    d.fill = planeFillOf(e, d.shade);
+    d.fill = planeFillOf(e, shade);
 }
 
 // The shade each plane without one of its own takes from the planes drawn before it, as
@@ -238,7 +240,7 @@ void carryShade(int count, bool carriedPlanes) {
         for (int i = count - 1; i >= 0; --i) {
             const Draw& d = work.order[size_t(i)];
             if (d.plane && d.count >= 2) {
-                shading.planeShade = d.shade;
+                shading.planeShade = frameShadeOf(d.element);
                 return;
             }
         }
@@ -249,7 +251,7 @@ void carryShade(int count, bool carriedPlanes) {
         Draw& d = work.order[size_t(i)];
         if (!d.plane || d.count < 2) continue;
         if (!d.carried) {
-            carried = d.shade;
+            carried = frameShadeOf(d.element);
             continue;
         }
         d.fill = planeFillOf(d.element, carried);
@@ -262,7 +264,12 @@ void carryShade(int count, bool carriedPlanes) {
 void placeRows(int a, int b, int elements) {
     for (int k = a; k <= b; ++k) {
         const int i = elements - k;
-        if (k + 16 <= b) __builtin_prefetch(&work.byElement[size_t(scene.depthOrder[2 * k + 33])]);
+        if (k + 16 <= b) {
+            const Draw* ahead = &work.byElement[size_t(scene.depthOrder[2 * k + 33])];
+            __builtin_prefetch(ahead);
+            // A record's end may lie on the next cache line.
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
+        }
         const Draw& d = work.byElement[size_t(scene.depthOrder[2 * k + 1])];
         work.order[size_t(i)] = d;
         work.orderRows[size_t(i)] = rowsOfDraw(d);
@@ -514,7 +521,11 @@ void renderInBands(DeviceContext& dc) {
         for (int k = 0; k < n; ++k) {
             // A draw's record first, and its vertices once the record has arrived: asking
             // for both at once would wait on the record to find the vertices.
-            if (k + 2 * drawsAhead < n) __builtin_prefetch(&order[list[k + 2 * drawsAhead]]);
+            if (k + 2 * drawsAhead < n) {
+                const Draw* ahead = &order[list[k + 2 * drawsAhead]];
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
+            }
             if (k + drawsAhead < n) {
                 const Draw& ahead = order[list[k + drawsAhead]];
                 __builtin_prefetch(work.xs.data() + ahead.start);
