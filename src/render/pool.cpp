@@ -65,14 +65,14 @@ struct Pool {
 void takeJobs(Pool& p, uint32_t r) {
     uint64_t seen = p.next.load(std::memory_order_acquire);
     for (;;) {
-        if (uint32_t(seen >> 32) != r ||
-            int(uint32_t(seen)) >= p.count.load(std::memory_order_relaxed))
-            return;
+        // A count of the next round read here means that round has closed this one (run), so
+        // the exchange below fails.
+        const int count = p.count.load(std::memory_order_acquire);
+        if (uint32_t(seen >> 32) != r || int(uint32_t(seen)) >= count) return;
         if (!p.next.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel,
                                           std::memory_order_acquire))
             continue;
         // The round cannot end before this job is done, so its function is still the one set.
-        const int count = p.count.load(std::memory_order_relaxed);
         p.function.load(std::memory_order_relaxed)(p.context.load(std::memory_order_relaxed),
                                                    int(uint32_t(seen)));
         if (p.finished.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
@@ -140,11 +140,14 @@ void run(int count, JobFunction function, void* context) {
         return;
     }
     Pool& p = holder.get(frameThreads() - 1);
+    // First close the last round to a thread that still holds its number but has not taken
+    // a job yet: past this store its exchange fails, whatever count it reads after.
+    const uint32_t r = p.round.load(std::memory_order_relaxed) + 1;
+    p.next.store(uint64_t(r) << 32 | UINT32_MAX, std::memory_order_relaxed);
     p.function.store(function, std::memory_order_relaxed);
     p.context.store(context, std::memory_order_relaxed);
-    p.count.store(count, std::memory_order_relaxed);
     p.finished.store(0, std::memory_order_relaxed);
-    const uint32_t r = p.round.load(std::memory_order_relaxed) + 1;
+    p.count.store(count, std::memory_order_release);
     p.next.store(uint64_t(r) << 32, std::memory_order_release);
     p.round.store(r, std::memory_order_release);
     p.round.notify_all();
