@@ -1,15 +1,17 @@
 // The frame drawn by several threads, byte for byte the frame of one thread.
 //
 // Rounds of jobs, each round over the pool:
-//   1. projection of the points, by point ranges (noting the boxes of their discs);
-//   2. guard marks by point ranges, depth keys by element ranges, vertex-table offsets;
-//   3. the shades, vertices, fills and rows of every element by element ranges, beside the
-//      first partitions of the depth sort; then the sort's parts at once, beside the clear by
-//      bands (when nothing comes before the elements);
-//   4. the drawing order gathered by position ranges;
+//   1. projection and guard marks of the points, by point ranges (noting the boxes of their
+//      discs), beside the vertex table's layout;
+//   2. the depth keys, shades, vertices, fills and rows of every element, by element ranges;
+//   3. the depth sort as parts that the threads take as they come: a part partitions and
+//      leaves its halves to be taken, or, once small, is sorted whole; each row where a part
+//      settles goes straight into the drawing order. Beside it, as the threads find no part to
+//      take, the clear by bands (when nothing comes before the elements) and the cut of the
+//      rows into drawing bands by their estimated cost;
 // then, on the calling thread, the plane shade carried in drawing order to the planes that
-// have none of their own, and the rows cut into bands of about equal cost; and last
-//   5. the bands: each clears its rows, draws the discs on them, then in drawing order every
+// have none of their own (only when some plane has none); and last
+//   4. the bands: each clears its rows, draws the discs on them, then in drawing order every
 //      element whose rows meet its own, clipped to its rows.
 // A pixel lies in one band and sees the same operations in the same order as on one thread,
 // so raster operations that make order visible (OR, AND) give the same result. Labels share
@@ -27,24 +29,32 @@
 #include "render/shading.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <climits>
 #include <cstdint>
+#include <mutex>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // What the bands draw for one element.
+// 32 bytes: a plane's own shade is not kept here, it stays in the shading's table.
 struct Draw {
     int element = 0;
-    uint32_t start = 0;      // first vertex in the frame's vertex table
-    int count = 0;           // plane vertices, or line segment ends (two a segment)
-    int top = 0, bottom = 0; // rows it paints; none when top >= bottom
-    int rowCost = 0;         // estimated cost of one of its rows (bands are cut by it)
-    bool plane = false;      // filled as a plane (solid mode), else drawn as lines
-    bool carried = false;    // a plane without a shade of its own this frame
-    uint8_t pattern = 0;     // plane fill pattern, 0 a solid brush
-    Rgb colour{};            // plane fill colour or line colour
-    double shade = 0;        // a plane's own shade (shading on, not carried)
+    uint32_t start = 0;           // first vertex in the frame's vertex table
+    int count = 0;                // plane vertices, or line segment ends (two a segment)
+    uint16_t top = 0, bottom = 0; // rows it paints, none when top >= bottom (vertices are
+                                  // 16-bit: a draw ends by row 32768)
+    int rowCost = 0;              // estimated cost of one of its rows (bands are cut by it)
+    bool plane = false;           // filled as a plane (solid mode), else drawn as lines
+    bool carried = false;         // a plane without a shade of its own this frame
+    PlaneFill fill{0, {}};        // a plane's fill; a line's colour in fill.colour (read whole:
+                                  // rebuilt from parts, it waited on a store of its parts)
 };
 
 // The ellipse box of a disc.
@@ -52,10 +62,15 @@ struct Disc {
     int16_t box[4];
 };
 
-// Rows top .. bottom - 1 that a draw paints (0, 0 for none).
+// Rows top .. bottom - 1 that a draw paints (0, 0 for none); four bytes a draw keep the table
+// every band reads small.
 struct Rows {
-    int top, bottom;
+    uint16_t top, bottom;
 };
+
+inline Rows rowsOfDraw(const Draw& d) {
+    return d.top < d.bottom ? Rows{d.top, d.bottom} : Rows{0, 0};
+}
 
 // Per-frame tables; they grow to the largest scene drawn and never shrink, so that frames
 // allocate nothing once the first one has run.
@@ -65,13 +80,24 @@ struct BandFrame {
     std::vector<Draw> byElement, order;   // per element, and in drawing order
     std::vector<Rows> orderRows;          // the rows of each draw of `order`
     std::vector<std::vector<Disc>> discs; // per point range: the discs of its points
-    std::vector<int> sortParts;           // parts of the depth table to sort: first, last
     std::vector<long long> rowCosts;      // per row: the estimated cost of drawing it
     std::vector<int> bandTops;            // drawing bands: band b is rows bandTops[b] ..
                                           // bandTops[b + 1] - 1
 };
 
 BandFrame work;
+
+// The sort round (step 3): parts of the depth table waiting for a thread, as first and last
+// row, and how many parts threads hold now; both under `lock`. The round ends when no part
+// waits and none is held.
+struct SortRound {
+    std::mutex lock;
+    std::vector<int> waiting;
+    int held = 0;
+    std::atomic<int> nextSideJob{0};
+};
+
+SortRound sortRound;
 
 // Per drawing thread: the positions in drawing order of the draws that meet its band.
 thread_local std::vector<int> bandScratch;
@@ -99,6 +125,8 @@ inline uint32_t roomOf(int e) {
 // pixels on the row, and the pixels of a wide span in blocks; rows to clear cost their width.
 constexpr int spanCost = 4, pixelsPerCost = 16;
 
+static_assert(sizeof(Draw) == 32);
+
 void rowsOf(Draw& d, int width, int height) {
     if (d.count < 2) return;
     const int16_t* xs = work.xs.data() + d.start;
@@ -111,20 +139,33 @@ void rowsOf(Draw& d, int width, int height) {
     // A plane's interior ends above its lowest vertex; a line may paint the row of its
     // lowest end.
     if (!d.plane) ++hi;
-    d.top = std::max(lo, 0), d.bottom = std::min(hi, height);
+    d.top = uint16_t(std::max(lo, 0)), d.bottom = uint16_t(std::clamp(hi, 0, height));
     const int wide = std::min(right, width) - std::max(left, 0);
     d.rowCost = spanCost * (d.plane ? 1 : d.count / 2) + std::max(wide, 0) / pixelsPerCost;
 }
 
-// Cuts the rows into BANDS bands of about equal cost (rows that must be cleared count their
-// width, discs and draws their spans), so that a scene on part of the surface still spreads
-// over every thread; the cut changes only who draws a row, never what it becomes.
-void cutBands(int bands, int width, int height, bool clearRows, int pointRanges, int elements) {
+// Band K's share of the cost, in twelfths of a thread's: the first bands are large, the last
+// ones small, so that the threads, taking bands top down as they finish, end close together.
+inline int bandWeight(int k, int threads) {
+    return k < 2 * threads ? 4 : k < 3 * threads ? 2 : 1;
+}
+
+// The number of drawing bands for THREADS threads, and their weights' sum.
+inline int drawingBands(int threads) {
+    return 5 * threads;
+}
+
+// Cuts the rows into bands whose estimated costs follow bandWeight (rows that must be cleared
+// count their width, discs and draws their spans), so that a scene on part of the surface
+// still spreads over every thread; the cut changes only who draws a row, never what it
+// becomes. Reads the draws of elements 1..ELEMENTS and the discs of the first POINT_RANGES
+// point ranges.
+void cutBands(int threads, int width, int height, bool clearRows, int pointRanges, int elements) {
     std::vector<long long>& cost = work.rowCosts;
     cost.assign(size_t(height) + 1, 0);
     const long long rowCost = 1 + (clearRows ? width / pixelsPerCost : 0);
-    for (int i = 0; i < elements; ++i) {
-        const Draw& d = work.order[size_t(i)];
+    for (int e = 1; e <= elements; ++e) {
+        const Draw& d = work.byElement[size_t(e)];
         if (d.top >= d.bottom) continue;
         cost[size_t(d.top)] += d.rowCost, cost[size_t(d.bottom)] -= d.rowCost;
     }
@@ -142,19 +183,26 @@ void cutBands(int bands, int width, int height, bool clearRows, int pointRanges,
         cost[size_t(y)] = running + rowCost;
         total += cost[size_t(y)];
     }
+    const int bands = drawingBands(threads);
+    long long weights = 0;
+    for (int k = 0; k < bands; ++k)
+        weights += bandWeight(k, threads);
     std::vector<int>& tops = work.bandTops;
     tops.assign(1, 0);
-    long long done = 0;
+    long long done = 0, reached = bandWeight(0, threads);
     for (int y = 0; y < height; ++y) {
         done += cost[size_t(y)];
-        // Band k ends at the first row where the cost so far reaches k / bands of the total.
-        if (int(tops.size()) < bands && done * bands >= total * (long long)tops.size())
+        // Band k ends at the first row where the cost so far reaches the weights of bands
+        // 0..k in the total.
+        if (int(tops.size()) < bands && done * weights >= total * reached) {
             tops.push_back(y + 1);
+            reached += bandWeight(int(tops.size()) - 1, threads);
+        }
     }
     if (tops.back() != height) tops.push_back(height);
 }
 
-// The draw of element E (step 3).
+// The draw of element E (step 2).
 void prepareElement(int e, bool solid, bool shadingOn, int width, int height) {
     Draw& d = work.byElement[size_t(e)];
     d = Draw{};
@@ -165,66 +213,174 @@ void prepareElement(int e, bool solid, bool shadingOn, int width, int height) {
     d.plane = solid && scene.elementIsPlane[e];
     if (!d.plane) {
         d.count = collectSegments(e, xs, ys);
-        d.colour = lineColourOf(e);
+        d.fill.colour = lineColourOf(e);
         rowsOf(d, width, height);
         return;
     }
     d.count = collectVertices(e, xs, ys, int(roomOf(e)));
     if (d.count < 2) return;
     rowsOf(d, width, height);
+    double shade = 0;
     if (shadingOn) {
-        const double shade = frameShadeOf(e);
+        shade = frameShadeOf(e);
         if (!(shade == shade)) {
             d.carried = true;
             return;
         }
-        d.shade = shade;
     }
-    const PlaneFill fill = planeFillOf(e, d.shade);
-    d.pattern = uint8_t(fill.pattern), d.colour = fill.colour;
+    d.fill = planeFillOf(e, shade);
 }
 
 // The shade each plane without one of its own takes from the planes drawn before it, as
 // choosePlaneFill carries it, over the first COUNT draws of the order (the table may be longer,
-// from a larger scene); leaves planeShade as the last plane leaves it.
-void carryShade(int count) {
+// from a larger scene); leaves planeShade as the last plane leaves it. Without CARRIED planes
+// only the last plane with a shade matters, found from the end.
+void carryShade(int count, bool carriedPlanes) {
+    if (!carriedPlanes) {
+        for (int i = count - 1; i >= 0; --i) {
+            const Draw& d = work.order[size_t(i)];
+            if (d.plane && d.count >= 2) {
+                shading.planeShade = frameShadeOf(d.element);
+                return;
+            }
+        }
+        return;
+    }
     double carried = shading.planeShade;
     for (int i = 0; i < count; ++i) {
         Draw& d = work.order[size_t(i)];
         if (!d.plane || d.count < 2) continue;
         if (!d.carried) {
-            carried = d.shade;
+            carried = frameShadeOf(d.element);
             continue;
         }
-        const PlaneFill fill = planeFillOf(d.element, carried);
-        d.pattern = uint8_t(fill.pattern), d.colour = fill.colour;
+        d.fill = planeFillOf(d.element, carried);
     }
     shading.planeShade = carried;
 }
 
-// Largest part first, so that no thread starts a long sort last. Few parts: insertion sort.
-void sortPartsBySize() {
-    std::vector<int>& parts = work.sortParts;
-    const size_t n = parts.size() / 2;
-    for (size_t i = 1; i < n; ++i) {
-        const int a = parts[2 * i], b = parts[2 * i + 1];
-        size_t j = i;
-        for (; j > 0 && parts[2 * j - 1] - parts[2 * j - 2] < b - a; --j)
-            parts[2 * j] = parts[2 * j - 2], parts[2 * j + 1] = parts[2 * j - 1];
-        parts[2 * j] = a, parts[2 * j + 1] = b;
+// The draws of rows a..b of the sorted depth table into the drawing order: row k is drawn at
+// position ELEMENTS - k (the farthest first).
+void placeRows(int a, int b, int elements) {
+    for (int k = a; k <= b; ++k) {
+        const int i = elements - k;
+        if (k + 16 <= b) {
+            const Draw* ahead = &work.byElement[size_t(scene.depthOrder[2 * k + 33])];
+            __builtin_prefetch(ahead);
+            // A record's end may lie on the next cache line.
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
+        }
+        const Draw& d = work.byElement[size_t(scene.depthOrder[2 * k + 1])];
+        work.order[size_t(i)] = d;
+        work.orderRows[size_t(i)] = rowsOfDraw(d);
     }
 }
 
-void drawElement(DeviceContext& dc, const Draw& d) {
+// Sorts rows a..b of the depth table as sortRange does and places them: while the range is
+// larger than LEAF_ROWS, partitions it, places the pivot's row, leaves the smaller half to
+// any thread and goes on with the larger one.
+void sortPart(int a, int b, int leafRows, int elements) {
+    for (bool continuing = false; b - a + 1 > leafRows; continuing = true) {
+        const int k = partitionRange(a, b, continuing);
+        placeRows(k, k, elements);
+        int smallA = a, smallB = k - 1, largeA = k + 1, largeB = b;
+        if (smallB - smallA > largeB - largeA) std::swap(smallA, largeA), std::swap(smallB, largeB);
+        if (smallA <= smallB) {
+            std::lock_guard<std::mutex> hold(sortRound.lock);
+            sortRound.waiting.push_back(smallA), sortRound.waiting.push_back(smallB);
+        }
+        a = largeA, b = largeB;
+    }
+    sortRange(a, b);
+    placeRows(a, b, elements);
+}
+
+// One thread's share of the sort round: parts while any wait, else the next of SIDE_JOBS side
+// jobs (SIDE_JOB(j)), else a pause while other threads still hold parts that may leave more.
+template <class SideJob>
+void sortRoundShare(int leafRows, int elements, int sideJobs, SideJob& sideJob) {
+    for (;;) {
+        int a = 0, b = -1;
+        bool partsHeld;
+        {
+            std::lock_guard<std::mutex> hold(sortRound.lock);
+            if (!sortRound.waiting.empty()) {
+                b = sortRound.waiting.back(), sortRound.waiting.pop_back();
+                a = sortRound.waiting.back(), sortRound.waiting.pop_back();
+                ++sortRound.held;
+            }
+            partsHeld = sortRound.held > 0;
+        }
+        if (a <= b) {
+            sortPart(a, b, leafRows, elements);
+            std::lock_guard<std::mutex> hold(sortRound.lock);
+            --sortRound.held;
+            continue;
+        }
+        const int j = sortRound.nextSideJob.fetch_add(1, std::memory_order_relaxed);
+        if (j < sideJobs) {
+            sideJob(j);
+            continue;
+        }
+        if (!partsHeld) return;
+        pool::relax();
+    }
+}
+
+// Lists in LIST the positions of the COUNT draws whose ROWS meet rows top .. bottom - 1 (room
+// for COUNT in LIST); returns how many. Which draws meet a band is as good as
+// random in depth order, so there is no branch per draw: with SSE2 (every x86-64 processor),
+// sixteen draws are tested at a time and only those that meet are stored; else every
+// position is stored and kept or not.
+[[gnu::noinline]] int listMeeting(const Rows* rows, int count, int top, int bottom, int* list) {
+    int n = 0, i = 0;
+#if defined(__SSE2__)
+    // Unsigned 16-bit comparisons as signed ones of the values with their top bit flipped;
+    // no draw reaches past row 32768, so the band's limits are clipped to 16 bits.
+    const int bias = 0x8000;
+    const __m128i flip = _mm_set1_epi16(int16_t(bias));
+    const __m128i bottoms = _mm_set1_epi16(int16_t(std::min(bottom, 65535) - bias));
+    const __m128i tops = _mm_set1_epi16(int16_t(std::min(top, 65535) - bias));
+    // Even lanes hold a draw's top (it must lie above the band's bottom), odd lanes its
+    // bottom (it must lie below the band's top).
+    const __m128i topLanes = _mm_set1_epi32(0x0000FFFF),
+                  bottomLanes = _mm_set1_epi32(int(0xFFFF0000));
+    auto meets = [&](int from) {
+        const __m128i v =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + from)), flip);
+        const __m128i ok = _mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(v, bottoms), topLanes),
+                                        _mm_and_si128(_mm_cmpgt_epi16(v, tops), bottomLanes));
+        return uint64_t(uint32_t(_mm_movemask_epi8(ok)));
+    };
+    for (; i + 16 <= count; i += 16) {
+        uint64_t mask = meets(i) | meets(i + 4) << 16 | meets(i + 8) << 32 | meets(i + 12) << 48;
+        // Four bits a draw: it meets when all four are set.
+        mask &= mask >> 1, mask &= mask >> 2, mask &= 0x1111111111111111;
+        for (; mask; mask &= mask - 1)
+            list[n++] = i + std::countr_zero(mask) / 4;
+    }
+#endif
+    for (; i < count; ++i) {
+        list[n] = i;
+        n += int(rows[i].top < bottom) & int(rows[i].bottom > top);
+    }
+    return n;
+}
+
+// Draws D on DC. NULL_PEN tells whether DC's pen is already the null pen of the planes, so
+// that a run of planes selects it once.
+void drawElement(DeviceContext& dc, const Draw& d, bool& nullPen) {
     const int16_t* xs = work.xs.data() + d.start;
     const int16_t* ys = work.ys.data() + d.start;
     if (d.plane) {
-        selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
-        applyPlaneFill(dc, PlaneFill{d.pattern, d.colour});
+        if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
+        nullPen = true;
+        applyPlaneFill(dc, d.fill);
         polygon(dc, xs, ys, d.count);
         return;
     }
-    selectPen(dc, PenStyle::solid, 1, d.colour);
+    selectPen(dc, PenStyle::solid, 1, d.fill.colour);
+    nullPen = false;
     for (int k = 0; k + 1 < d.count; k += 2) {
         moveTo(dc, xs[k], ys[k]);
         lineTo(dc, xs[k + 1], ys[k + 1]);
@@ -243,19 +399,35 @@ void renderInBands(DeviceContext& dc) {
     setUpFrame(dc, false);
     const int points = framePoints(), elements = frameElements();
 
-    // 1. Projection.
+    // 1. Projection and guard marks (a point's marks read only its own projection), beside
+    // the vertex table's layout.
+    sizeMarks(width, height);
     const int pointRanges = rangesOf(points + 1);
+    const int markRanges = std::max(pointRanges, rangesOf(storedPoints()));
     if (int(work.discs.size()) < pointRanges) work.discs.resize(size_t(pointRanges));
-    runJobs(pointRanges, [&](int r) {
-        std::vector<Disc>& discs = work.discs[size_t(r)];
-        discs.clear();
-        Disc disc;
-        const int first = std::max(1, r * rangeSize),
-                  last = std::min(points, (r + 1) * rangeSize - 1);
-        for (int i = first; i <= last; ++i) {
-            projectPoint(i);
-            if (pointsOn && !labelsOn && discBox(i, width, height, disc.box)) discs.push_back(disc);
+    growTo(work.starts, size_t(elements) + 2);
+    runJobs(1 + markRanges, [&](int j) {
+        if (j == 0) {
+            uint32_t next = 0;
+            for (int e = 1; e <= elements; ++e)
+                work.starts[size_t(e)] = next, next += roomOf(e);
+            work.starts[size_t(elements) + 1] = next;
+            return;
         }
+        const int r = j - 1;
+        if (r < pointRanges) {
+            std::vector<Disc>& discs = work.discs[size_t(r)];
+            discs.clear();
+            Disc disc;
+            const int first = std::max(1, r * rangeSize),
+                      last = std::min(points, (r + 1) * rangeSize - 1);
+            for (int i = first; i <= last; ++i) {
+                projectPoint(i);
+                if (pointsOn && !labelsOn && discBox(i, width, height, disc.box))
+                    discs.push_back(disc);
+            }
+        }
+        markPointRange(r * rangeSize, (r + 1) * rangeSize - 1);
     });
     bool cleared = false;
     if (labelsOn) {
@@ -265,89 +437,66 @@ void renderInBands(DeviceContext& dc) {
     }
     const bool discsInBands = pointsOn && !labelsOn;
 
-    // 2. Guard marks, depth keys and the vertex table's layout.
-    sizeMarks(width, height);
-    const int markRanges = rangesOf(storedPoints()), keyRanges = solid ? rangesOf(elements + 1) : 0;
-    growTo(work.starts, size_t(elements) + 2);
-    runJobs(1 + markRanges + keyRanges, [&](int j) {
-        if (j == 0) {
-            uint32_t next = 0;
-            for (int e = 1; e <= elements; ++e)
-                work.starts[size_t(e)] = next, next += roomOf(e);
-            work.starts[size_t(elements) + 1] = next;
-        } else if (j <= markRanges) {
-            const int r = j - 1;
-            markPointRange(r * rangeSize, (r + 1) * rangeSize - 1);
-        } else {
-            const int r = j - 1 - markRanges;
-            buildSortKeyRange(r * rangeSize, (r + 1) * rangeSize - 1);
-        }
-    });
+    // 2. Everything per element: depth keys, shades, vertices, fills and rows.
     growTo(work.xs, work.starts[size_t(elements) + 1]);
     growTo(work.ys, work.starts[size_t(elements) + 1]);
     growTo(work.byElement, size_t(elements) + 1);
     growTo(work.order, size_t(elements));
     growTo(work.orderRows, size_t(elements));
     if (shadingOn) sizePlaneShades();
-
-    // Bands: a few per thread, so that a thread done with a light band takes another.
-    const int bandRows = height > 0 ? std::max(8, (height + 3 * threads - 1) / (3 * threads)) : 1;
-    const int bands = height > 0 ? (height + bandRows - 1) / bandRows : 0;
-    auto bandContext = [&](int b) {
-        DeviceContext band = dc;
-        setClipRows(band, b * bandRows, std::min(height, (b + 1) * bandRows));
-        return band;
-    };
-
-    // 3. Everything per element, beside the first partitions of the sort; then the sort's
-    // parts, largest first, beside the clear (when discs need no band).
-    work.sortParts.clear();
-    const int elementRanges = rangesOf(elements + 1);
-    runJobs(1 + elementRanges, [&](int j) {
-        if (j == 0) {
-            if (!solid) return;
-            splitSortRange(1, elements, std::max(4096, elements / (2 * threads)), 4 * threads,
-                           work.sortParts);
-            sortPartsBySize();
-            return;
-        }
-        --j;
+    std::atomic<int> carriedPlanes{0};
+    runJobs(rangesOf(elements + 1), [&](int j) {
         const int first = std::max(1, j * rangeSize),
                   last = std::min(elements, (j + 1) * rangeSize - 1);
+        if (solid) buildSortKeyRange(first, last);
         if (shadingOn) shadePlaneRange(first, last);
-        for (int e = first; e <= last; ++e)
+        int carried = 0;
+        for (int e = first; e <= last; ++e) {
             prepareElement(e, solid, shadingOn, width, height);
+            carried += work.byElement[size_t(e)].carried;
+        }
+        if (carried) carriedPlanes.fetch_add(carried, std::memory_order_relaxed);
     });
+
+    // 3. The sort and the drawing order; beside them the clear (when discs need no band),
+    // and the cut of the drawing bands. Without the sort, the order is the element order,
+    // placed by ranges.
+    const int clearBands = height > 0 ? std::min(height, 3 * threads) : 0;
     const bool clearHere = !cleared && !discsInBands;
-    const int sortJobs = int(work.sortParts.size() / 2), clearJobs = clearHere ? bands : 0;
-    runJobs(sortJobs + clearJobs, [&](int j) {
-        if (j < sortJobs) {
-            sortRange(work.sortParts[size_t(2 * j)], work.sortParts[size_t(2 * j + 1)]);
-            return;
+    const int clearJobs = clearHere ? clearBands : 0;
+    const int placeJobs = solid ? 0 : rangesOf(elements);
+    auto sideJob = [&](int j) {
+        if (j == 0) {
+            cutBands(threads, width, height, !cleared && !clearHere, discsInBands ? pointRanges : 0,
+                     elements);
+        } else if (j <= clearJobs) {
+            const int b = j - 1;
+            DeviceContext band = dc;
+            setClipRows(band, int((long long)height * b / clearBands),
+                        int((long long)height * (b + 1) / clearBands));
+            clearSurface(band, background);
+        } else {
+            const int r = j - 1 - clearJobs;
+            const int first = r * rangeSize, last = std::min(elements, (r + 1) * rangeSize);
+            for (int i = first; i < last; ++i) {
+                const Draw& d = work.byElement[size_t(i) + 1];
+                work.order[size_t(i)] = d;
+                work.orderRows[size_t(i)] = rowsOfDraw(d);
+            }
         }
-        DeviceContext band = bandContext(j - sortJobs);
-        clearSurface(band, background);
-    });
+    };
+    const int sideJobs = 1 + clearJobs + placeJobs;
+    const int leafRows = std::max(256, elements / (8 * threads));
+    sortRound.waiting.clear();
+    sortRound.held = 0;
+    sortRound.nextSideJob.store(0, std::memory_order_relaxed);
+    if (solid && elements > 0)
+        sortRound.waiting.push_back(1), sortRound.waiting.push_back(elements);
+    runJobs(threads, [&](int) { sortRoundShare(leafRows, elements, sideJobs, sideJob); });
     cleared = cleared || clearHere;
+    if (shadingOn) carryShade(elements, carriedPlanes.load(std::memory_order_relaxed) > 0);
 
-    // 4. Drawing order: solid mode from the farthest position down, else element order.
-    const int orderRanges = rangesOf(elements);
-    runJobs(orderRanges, [&](int r) {
-        const int first = r * rangeSize, last = std::min(elements, (r + 1) * rangeSize);
-        for (int i = first; i < last; ++i) {
-            const int e = solid ? scene.depthOrder[2 * (elements - i) + 1] : i + 1;
-            if (solid && i + 16 < last)
-                __builtin_prefetch(
-                    &work.byElement[size_t(scene.depthOrder[2 * (elements - i - 16) + 1])]);
-            const Draw& d = work.byElement[size_t(e)];
-            work.order[size_t(i)] = d;
-            work.orderRows[size_t(i)] = d.top < d.bottom ? Rows{d.top, d.bottom} : Rows{0, 0};
-        }
-    });
-    if (shadingOn) carryShade(elements);
-
-    // 5. The bands, cut by their cost.
-    cutBands(bands, width, height, !cleared, discsInBands ? pointRanges : 0, elements);
+    // 4. The bands, cut by their cost.
     runJobs(int(work.bandTops.size()) - 1, [&](int b) {
         const int top = work.bandTops[size_t(b)], bottom = work.bandTops[size_t(b) + 1];
         if (top >= bottom) return;
@@ -361,27 +510,28 @@ void renderInBands(DeviceContext& dc) {
                     if (disc.box[1] < bottom && disc.box[3] > top)
                         ellipse(band, disc.box[0], disc.box[1], disc.box[2], disc.box[3]);
         }
-        // Binned by rows: the band lists, without a branch per draw (which draws meet a band
-        // is as good as random in depth order), the draws that meet its rows from the small
-        // table of rows, then draws them, asking ahead for their records.
+        // Binned by rows: the band lists the draws that meet its rows from the small table of
+        // rows, then draws them, asking ahead for their records.
         std::vector<int>& meeting = bandScratch;
         growTo(meeting, size_t(elements));
         int* list = meeting.data();
-        const Rows* rows = work.orderRows.data();
-        int n = 0;
-        for (int i = 0; i < elements; ++i) {
-            list[n] = i;
-            n += int(rows[i].top < bottom) & int(rows[i].bottom > top);
-        }
+        const int n = listMeeting(work.orderRows.data(), elements, top, bottom, list);
         const Draw* order = work.order.data();
+        bool nullPen = false;
         for (int k = 0; k < n; ++k) {
+            // A draw's record first, and its vertices once the record has arrived: asking
+            // for both at once would wait on the record to find the vertices.
+            if (k + 2 * drawsAhead < n) {
+                const Draw* ahead = &order[list[k + 2 * drawsAhead]];
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
+            }
             if (k + drawsAhead < n) {
                 const Draw& ahead = order[list[k + drawsAhead]];
-                __builtin_prefetch(&ahead);
                 __builtin_prefetch(work.xs.data() + ahead.start);
                 __builtin_prefetch(work.ys.data() + ahead.start);
             }
-            drawElement(band, order[list[k]]);
+            drawElement(band, order[list[k]], nullPen);
         }
     });
 }

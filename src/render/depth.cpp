@@ -95,13 +95,16 @@ inline void computeNode(int node) {
     sorter.high[node] = std::max(sorter.high[2 * node], sorter.high[2 * node + 1]);
 }
 
+// Only the leaves of the range's blocks and the nodes above them: nodes reaching outside the
+// range are never consulted, and a part of a large table costs its own size, not the table's.
 void buildTree() {
-    for (int node = sorter.leaves; node < 2 * sorter.leaves; ++node)
-        sorter.low[node] = INT32_MAX, sorter.high[node] = INT32_MIN;
-    for (int b = sorter.first >> blockShift; b < sorter.blocks; ++b)
+    const int firstBlock = sorter.first >> blockShift, lastBlock = sorter.blocks - 1;
+    for (int b = firstBlock; b <= lastBlock; ++b)
         computeLeaf(b);
-    for (int node = sorter.leaves - 1; node >= 1; --node)
-        computeNode(node);
+    for (int lo = (sorter.leaves + firstBlock) >> 1, hi = (sorter.leaves + lastBlock) >> 1; lo >= 1;
+         lo >>= 1, hi >>= 1)
+        for (int node = lo; node <= hi; ++node)
+            computeNode(node);
     for (int k = 0; k < sorter.dirtyCount; ++k)
         sorter.isDirty[sorter.dirty[k]] = 0;
     sorter.dirtyCount = 0;
@@ -440,26 +443,18 @@ void buildSortKeyRange(int first, int last) {
     }
 }
 
-void splitSortRange(int l, int r, int partRows, int maxPartitions, std::vector<int>& parts) {
+int partitionRange(int l, int r, bool continuing) {
     r = std::min(r, int(scene.depthOrder.size() / 2) - 1);
-    if (l < 1 || l >= r) return;
-    prepareSorter(l, r);
-    std::vector<int>& pending = sorter.stack;
-    int top = 0, partitions = 0;
-    pending[top++] = l, pending[top++] = r;
-    while (top > 0) {
-        const int b = pending[--top], a = pending[--top];
-        if (b - a + 1 <= std::max(partRows, smallRange) || partitions >= maxPartitions) {
-            parts.push_back(a), parts.push_back(b);
-            continue;
-        }
-        const int k = partitionChained(a, b);
-        ++partitions;
-        // Right part first onto the list, so that the left one is split first, as the sort
-        // would go on; the order of the parts does not change what each becomes.
-        if (k + 1 < b) pending[top++] = k + 1, pending[top++] = b;
-        if (k - 1 > a) pending[top++] = a, pending[top++] = k - 1;
+    if (l < 1 || l >= r) return l;
+    if (continuing && sorter.rows == scene.depthOrder.data() && l >= sorter.first &&
+        r <= sorter.last) {
+        // The tree's nodes wholly inside l..r still hold (they are all a partition asks).
+        sorter.first = l, sorter.last = r;
+        sorter.blocks = (r >> blockShift) + 1;
+    } else {
+        prepareSorter(l, r);
     }
+    return r - l < smallRange ? partitionLiteral(l, r) : partitionChained(l, r);
 }
 
 void sortRange(int l, int r) {

@@ -24,9 +24,10 @@ void buildSortKeyRange(int first, int last);
 // O(n log n) steps, not O(n^2). Allocates only when a larger table than any before is sorted.
 void sortRange(int l, int r);
 
-// The first steps of sortRange(l, r), for threads that sort the parts at once: partitions
-// rows l..r as sortRange does until each part left holds at most PART_ROWS rows (or after
-// MAX_PARTITIONS partitions), and appends the parts still to be sorted to PARTS as pairs of
-// first and last row. Sorting every part with sortRange, in any order and on any thread,
-// then gives exactly the order of sortRange(l, r).
-void splitSortRange(int l, int r, int partRows, int maxPartitions, std::vector<int>& parts);
+// The first step of sortRange(l, r), for threads that sort the parts at once: partitions rows
+// l..r as sortRange does first and returns the row where the pivot lands, which is final.
+// Sorting l..k-1 and k+1..r afterwards (with sortRange, or again by parts), in any order and
+// on any thread, then gives exactly the order of sortRange(l, r). Returns l and moves nothing
+// when l >= r or l < 1. CONTINUING tells that l..r is a part this thread's last partitionRange
+// call left, that no thread has written since: its min/max tree is then kept, not built anew.
+int partitionRange(int l, int r, bool continuing = false);

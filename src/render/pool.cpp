@@ -1,12 +1,15 @@
 // The drawing threads. A frame hands the pool several short rounds of jobs, a fraction of a
 // millisecond each, so idle threads first spin a little before they sleep: waking a sleeping
-// thread costs about as much as a round.
+// thread costs about as much as a round. A round ends when its jobs are done, not when every
+// thread has looked in: a thread the system wakes late (a loaded machine may keep it off a
+// core for milliseconds) finds the jobs taken and holds nobody up.
 #include "render/pool.h"
 
 #include "platform/gdi.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <sched.h>
 #include <thread>
@@ -44,27 +47,45 @@ constexpr int spinRounds = 4000; // about 0.1 ms of pauses before a thread sleep
 
 struct Pool {
     std::vector<std::thread> threads;
-    // A round: the job, and the next index to hand out. `round` counts rounds; the threads
-    // wait for it to change. `busy` counts the threads not yet done with the current round.
-    JobFunction function = nullptr;
-    void* context = nullptr;
-    int count = 0;
-    std::atomic<int> next{0};
-    std::atomic<unsigned> round{0};
-    std::atomic<int> busy{0};
+    // A round: the job and its count, `next` the round's number (high 32 bits) and the next
+    // index to hand out (low 32 bits), `finished` the jobs done. `round` is the number of the
+    // last round started; the threads wait for it to change. A job is taken by raising `next`
+    // only while it still holds the round's number, so a thread that comes late for a round
+    // takes nothing from the next one by mistake.
+    std::atomic<JobFunction> function{nullptr};
+    std::atomic<void*> context{nullptr};
+    std::atomic<int> count{0};
+    std::atomic<uint64_t> next{0};
+    std::atomic<int> finished{0};
+    std::atomic<uint32_t> round{0};
     std::atomic<bool> stopping{false};
 };
 
-void takeJobs(Pool& p) {
-    for (int i; (i = p.next.fetch_add(1, std::memory_order_relaxed)) < p.count;)
-        p.function(p.context, i);
+// Runs jobs of round R while any is left to take.
+void takeJobs(Pool& p, uint32_t r) {
+    uint64_t seen = p.next.load(std::memory_order_acquire);
+    for (;;) {
+        // A count of the next round read here means that round has closed this one (run), so
+        // the exchange below fails.
+        const int count = p.count.load(std::memory_order_acquire);
+        if (uint32_t(seen >> 32) != r || int(uint32_t(seen)) >= count) return;
+        if (!p.next.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel,
+                                          std::memory_order_acquire))
+            continue;
+        // The round cannot end before this job is done, so its function is still the one set.
+        p.function.load(std::memory_order_relaxed)(p.context.load(std::memory_order_relaxed),
+                                                   int(uint32_t(seen)));
+        if (p.finished.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
+            p.finished.notify_one();
+        seen = p.next.load(std::memory_order_acquire);
+    }
 }
 
 void work(Pool* p) {
     prepareDrawingThread();
-    unsigned seen = 0;
+    uint32_t seen = 0;
     for (;;) {
-        unsigned now = p->round.load(std::memory_order_acquire);
+        uint32_t now = p->round.load(std::memory_order_acquire);
         for (int spin = 0; now == seen && spin < spinRounds; ++spin) {
             QZ_PAUSE();
             now = p->round.load(std::memory_order_acquire);
@@ -75,8 +96,7 @@ void work(Pool* p) {
         }
         seen = now;
         if (p->stopping.load(std::memory_order_acquire)) return;
-        takeJobs(*p);
-        if (p->busy.fetch_sub(1, std::memory_order_acq_rel) == 1) p->busy.notify_one();
+        takeJobs(*p, now);
     }
 }
 
@@ -107,6 +127,10 @@ PoolHolder holder;
 
 } // namespace
 
+void relax() {
+    QZ_PAUSE();
+}
+
 void run(int count, JobFunction function, void* context) {
     if (count <= 0) return;
     const int helpers = std::min(frameThreads(), count) - 1;
@@ -116,22 +140,26 @@ void run(int count, JobFunction function, void* context) {
         return;
     }
     Pool& p = holder.get(frameThreads() - 1);
-    p.function = function;
-    p.context = context;
-    p.count = count;
-    p.next.store(0, std::memory_order_relaxed);
-    p.busy.store(int(p.threads.size()), std::memory_order_relaxed);
-    p.round.fetch_add(1, std::memory_order_release);
+    // First close the last round to a thread that still holds its number but has not taken
+    // a job yet: past this store its exchange fails, whatever count it reads after.
+    const uint32_t r = p.round.load(std::memory_order_relaxed) + 1;
+    p.next.store(uint64_t(r) << 32 | UINT32_MAX, std::memory_order_relaxed);
+    p.function.store(function, std::memory_order_relaxed);
+    p.context.store(context, std::memory_order_relaxed);
+    p.finished.store(0, std::memory_order_relaxed);
+    p.count.store(count, std::memory_order_release);
+    p.next.store(uint64_t(r) << 32, std::memory_order_release);
+    p.round.store(r, std::memory_order_release);
     p.round.notify_all();
-    takeJobs(p);
-    int left = p.busy.load(std::memory_order_acquire);
-    for (int spin = 0; left != 0 && spin < spinRounds; ++spin) {
+    takeJobs(p, r);
+    int done = p.finished.load(std::memory_order_acquire);
+    for (int spin = 0; done != count && spin < spinRounds; ++spin) {
         QZ_PAUSE();
-        left = p.busy.load(std::memory_order_acquire);
+        done = p.finished.load(std::memory_order_acquire);
     }
-    while (left != 0) {
-        p.busy.wait(left, std::memory_order_acquire);
-        left = p.busy.load(std::memory_order_acquire);
+    while (done != count) {
+        p.finished.wait(done, std::memory_order_acquire);
+        done = p.finished.load(std::memory_order_acquire);
     }
 }
 

@@ -17,6 +17,9 @@ using JobFunction = void (*)(void* context, int index);
 // use with frameThreads() - 1 threads and made again when that number changes. Only one thread
 // may run jobs at a time, and a job may not run jobs itself.
 void run(int count, JobFunction function, void* context);
+
+// A short pause for a job that waits on work another job of the same round is doing.
+void relax();
 } // namespace pool
 
 // runJobs(count, [&](int i) { ... }): the same with any callable.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -114,6 +115,57 @@ TEST(DepthSort, MatchesTheRecursiveDefinitionOnTieHeavySequences) {
         sortRange(1 + offset, n + offset);
         ASSERT_EQ(scene.depthOrder, expected)
             << "trial " << trial << " kind " << kind << " n " << n;
+    }
+}
+
+// Threads sort the table by parts: partitions taken in any order, small parts sorted whole.
+// The rows must land exactly where one sort of the whole range puts them.
+TEST(DepthSort, PartsTakenInAnyOrderGiveTheWholeSortsOrder) {
+    std::mt19937 rng(20251220);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int n = 1 + int(rng() % 3000);
+        const int kind = int(rng() % 9);
+        const int offset = int(rng() % 11);
+        const int leafRows = 1 + int(rng() % 300);
+        const std::vector<int32_t> keys = keySequence(rng, n, kind);
+        scene.depthOrder = tableOf(keys, offset);
+        sortRange(1 + offset, n + offset);
+        const std::vector<int32_t> expected = scene.depthOrder;
+        scene.depthOrder = tableOf(keys, offset);
+        std::vector<std::pair<int, int>> waiting{{1 + offset, n + offset}};
+        while (!waiting.empty()) {
+            const size_t pick = rng() % waiting.size();
+            const auto [a, b] = waiting[pick];
+            waiting.erase(waiting.begin() + long(pick));
+            if (b - a + 1 <= leafRows) {
+                sortRange(a, b);
+                continue;
+            }
+            // Often one half is partitioned again at once, keeping the tree of the last call.
+            int k = partitionRange(a, b);
+            int left = a, right = b;
+            while (rng() % 2) {
+                ASSERT_TRUE(left <= k && k <= right);
+                if (k - left >= right - k) {
+                    if (right > k) waiting.push_back({k + 1, right});
+                    right = k - 1;
+                } else {
+                    if (k > left) waiting.push_back({left, k - 1});
+                    left = k + 1;
+                }
+                if (right - left + 1 <= leafRows) break;
+                k = partitionRange(left, right, true);
+            }
+            if (right - left + 1 <= leafRows) {
+                if (left <= right) waiting.push_back({left, right});
+                continue;
+            }
+            ASSERT_TRUE(left <= k && k <= right);
+            if (left < k) waiting.push_back({left, k - 1});
+            if (k < right) waiting.push_back({k + 1, right});
+        }
+        ASSERT_EQ(scene.depthOrder, expected)
+            << "trial " << trial << " kind " << kind << " n " << n << " leaf " << leafRows;
     }
 }
 
