@@ -19,8 +19,8 @@
 
 // Memory for pixels. Blocks of 2 MiB or more are aligned to 2 MiB and advised for large
 // pages: a polygon writes its rows a stride apart, and with 4 KiB pages nearly every row of
-// a 1080p frame needs a translation of its own (measured: the worst frame of a large scene
-// took half as long again).
+// a 1080p frame needs a translation of its own (measured, large pages on and off in turn: the
+// worst frame of a large scene 3-15 % faster).
 void* allocatePixelMemory(size_t bytes);
 void freePixelMemory(void* memory);
 
