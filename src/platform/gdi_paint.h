@@ -101,6 +101,11 @@ bool canRunRowStores(RowStores stores);
 // and benchmarks may set another that canRunRowStores allows, while no other thread draws.
 extern RowStores rowStores;
 
+// Whether polygons that are monotone in y take the fill that follows their two sides
+// directly (the same pixels as the general fill). Tests and benchmarks may clear it to
+// compare, while no other thread draws.
+extern bool monotonePath;
+
 // The rows a drawing call of DC may change: its clip rows within its target (none when
 // top >= bottom).
 struct Rows {
