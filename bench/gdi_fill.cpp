@@ -316,6 +316,42 @@ BENCHMARK(BM_RowStoresInTurn)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// The general fill against the one for outlines monotone in y, polygon set A in turn,
+// solid copy.
+void BM_MonotoneInTurn(benchmark::State& state) {
+    const int set = int(state.range(0));
+    Surface surface;
+    createSurface(surface, W, H);
+    DeviceContext dc;
+    dc.target = &surface;
+    selectPen(dc, PenStyle::null, 0, Rgb{});
+    selectSolidBrush(dc, Rgb{30, 144, 255});
+    using Clock = std::chrono::steady_clock;
+    Clock::duration generalTotal{}, monotoneTotal{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        gdi::monotonePath = false;
+        fillOurs(dc, set);
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        gdi::monotonePath = true;
+        fillOurs(dc, set);
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        generalTotal += t1 - t0;
+        monotoneTotal += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    state.counters["general_over_monotone"] =
+        double(generalTotal.count()) / double(monotoneTotal.count());
+}
+BENCHMARK(BM_MonotoneInTurn)
+    ->ArgName("set")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // Shows that both fills do the same work: the pixels where the two frames differ.
 void compareFrames(int set) {
     CairoTarget theirs;
@@ -349,8 +385,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
                                                   : runs.size() == 1)
-                for (const char* counter :
-                     {"cairo_over_ours", "ours_over_wmemset", "plain_over_widest"})
+                for (const char* counter : {"cairo_over_ours", "ours_over_wmemset",
+                                            "plain_over_widest", "general_over_monotone"})
                     if (auto it = run.counters.find(counter); it != run.counters.end())
                         inTurn[counter].emplace_back(run.run_name.str(), it->second);
         for (const Run& run : runs)
@@ -395,6 +431,9 @@ int main(int argc, char** argv) {
     for (const auto& [name, ratio] : reporter.inTurn["plain_over_widest"])
         std::printf("%s: plain / %s row store loop time ratio, in turn: %.2f\n", name.c_str(),
                     storesName(gdi::rowStores), ratio);
+    for (const auto& [name, ratio] : reporter.inTurn["general_over_monotone"])
+        std::printf("%s: general / monotone polygon fill time ratio, in turn: %.2f\n", name.c_str(),
+                    ratio);
     for (const auto& [name, ratio] : reporter.inTurn["ours_over_wmemset"])
         std::printf("%s: our / wmemset time ratio, in turn: %.2f\n", name.c_str(), ratio);
     for (const char* n : {"16", "64", "400", "1920"}) {

@@ -178,7 +178,8 @@ RowStores widestRowStores() {
 }
 
 // Rows y0 .. y1 - 1 between the two edges A and B, in either order.
-inline void fillTwo(Surface& surface, const Paint& paint, Edge& a, Edge& b, int y0, int y1) {
+__attribute__((always_inline)) inline void fillTwo(Surface& surface, const Paint& paint, Edge& a,
+                                                   Edge& b, int y0, int y1) {
     const int w = surface.width;
     uint32_t* row = surface.pixels.data() + size_t(y0) * size_t(w);
     if (paint.rop == RasterOp::copy && !paint.patterned) {
