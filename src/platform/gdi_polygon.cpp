@@ -171,10 +171,37 @@ __attribute__((target("avx2"))) void fillSolidBetweenTwoAvx2(Edge& a, Edge& b, i
                                                              int y0, int y1, uint32_t colour) {
     fillBetweenTwo(a, b, w, row, y0, y1, Avx2Fill{colour});
 }
+
+// Spans of up to 16 pixels in two masked 8-pixel stores, whatever their length: the spans
+// of small shapes are a few pixels long, and a branch on their length mispredicts as often
+// as they vary. Masked-off pixels are neither read nor written (nor can they fault past the
+// end of the surface). Longer spans take the AVX2 stores.
+struct Avx512Fill {
+    uint32_t colour;
+    __attribute__((target("avx2,avx512f,avx512vl"))) void operator()(uint32_t* row, int x, int n,
+                                                                     int) const {
+        uint32_t* const dst = row + x;
+        if (n <= 16) {
+            const __m256i c = _mm256_set1_epi32(int(colour));
+            const unsigned k = (1u << n) - 1;
+            _mm256_mask_storeu_epi32(dst, __mmask8(k), c);
+            _mm256_mask_storeu_epi32(dst + 8, __mmask8(k >> 8), c);
+            return;
+        }
+        fillPixelsAvx2(dst, size_t(n), colour);
+    }
+};
+
+__attribute__((target("avx2,avx512f,avx512vl"))) void
+fillSolidBetweenTwoAvx512(Edge& a, Edge& b, int w, uint32_t* row, int y0, int y1, uint32_t colour) {
+    fillBetweenTwo(a, b, w, row, y0, y1, Avx512Fill{colour});
+}
 #endif
 
 RowStores widestRowStores() {
-    return canRunRowStores(RowStores::avx2) ? RowStores::avx2 : RowStores::plain;
+    for (RowStores stores : {RowStores::avx512, RowStores::avx2})
+        if (canRunRowStores(stores)) return stores;
+    return RowStores::plain;
 }
 
 // Rows y0 .. y1 - 1 between the two edges A and B, in either order.
@@ -185,6 +212,8 @@ __attribute__((always_inline)) inline void fillTwo(Surface& surface, const Paint
     if (paint.rop == RasterOp::copy && !paint.patterned) {
         const uint32_t colour = paint.rows[0][0];
 #ifdef QZ_AVX2_ROWS
+        if (rowStores == RowStores::avx512)
+            return fillSolidBetweenTwoAvx512(a, b, w, row, y0, y1, colour);
         if (rowStores == RowStores::avx2)
             return fillSolidBetweenTwoAvx2(a, b, w, row, y0, y1, colour);
 #endif
@@ -323,6 +352,9 @@ bool canRunRowStores(RowStores stores) {
     if (stores == RowStores::plain) return true;
 #ifdef QZ_AVX2_ROWS
     __builtin_cpu_init(); // may run before the constructors that would otherwise do it
+    if (stores == RowStores::avx512)
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512vl");
     return __builtin_cpu_supports("avx2");
 #else
     return false;

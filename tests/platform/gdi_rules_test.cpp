@@ -279,7 +279,8 @@ TEST(SolidPolygons, EveryRowStoreLoopFollowsTheInteriorRule) {
         gdi::RowStores kept = gdi::rowStores;
         ~Restore() { gdi::rowStores = kept; }
     } restore;
-    for (gdi::RowStores stores : {gdi::RowStores::plain, gdi::RowStores::avx2}) {
+    for (gdi::RowStores stores :
+         {gdi::RowStores::plain, gdi::RowStores::avx2, gdi::RowStores::avx512}) {
         if (!gdi::canRunRowStores(stores)) continue;
         gdi::rowStores = stores;
         std::mt19937 rng(29);
