@@ -2,7 +2,8 @@
 // same buffer; polygon fills against cairo's aliased even-odd fill of the same polygons, for
 // two sets (the small shapes of a large swept scene, and 2000 big polygons of about 400 x 300);
 // long horizontal spans (rectangles N pixels wide, the whole height) against wmemset of the
-// same rows; the plain row store loop against the widest this processor runs. The ratios of
+// same rows; the plain and the AVX2 row store loops against the widest this processor runs;
+// the general polygon fill against the one for outlines monotone in y. The ratios of
 // pairs measured in turn, frame by frame, are the ones to trust on a shared machine; the run
 // prints them at its end.
 #include "platform/gdi.h"
