@@ -2,7 +2,8 @@
 // same buffer; polygon fills against cairo's aliased even-odd fill of the same polygons, for
 // two sets (the small shapes of a large swept scene, and 2000 big polygons of about 400 x 300);
 // long horizontal spans (rectangles N pixels wide, the whole height) against wmemset of the
-// same rows; the plain row store loop against the widest this processor runs. The ratios of
+// same rows; the plain and the AVX2 row store loops against the widest this processor runs;
+// the general polygon fill against the one for outlines monotone in y. The ratios of
 // pairs measured in turn, frame by frame, are the ones to trust on a shared machine; the run
 // prints them at its end.
 #include "platform/gdi.h"
@@ -280,22 +281,27 @@ BENCHMARK(BM_FillRatio)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// Our fill of shape set A with each row store loop the processor runs, in turn; the counter
-// is the plain loop's time over the widest one's.
+// Our fill of shape set A with the widest row store loop the processor runs and, in turn,
+// with loop B (0 plain, 1 AVX2); the counter is B's time over the widest one's.
 void BM_RowStoresInTurn(benchmark::State& state) {
     const int set = int(state.range(0));
+    const gdi::RowStores other = state.range(1) ? gdi::RowStores::avx2 : gdi::RowStores::plain;
+    const gdi::RowStores widest = gdi::rowStores;
+    if (!gdi::canRunRowStores(other) || other == widest) {
+        state.SkipWithError("no other loop of that kind on this processor");
+        return;
+    }
     Surface surface;
     createSurface(surface, W, H);
     DeviceContext dc;
     dc.target = &surface;
     selectPen(dc, PenStyle::null, 0, Rgb{});
     selectSolidBrush(dc, Rgb{30, 144, 255});
-    const gdi::RowStores widest = gdi::rowStores;
     using Clock = std::chrono::steady_clock;
-    Clock::duration plainTotal{}, widestTotal{};
+    Clock::duration otherTotal{}, widestTotal{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        gdi::rowStores = gdi::RowStores::plain;
+        gdi::rowStores = other;
         fillOurs(dc, set);
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
@@ -303,13 +309,49 @@ void BM_RowStoresInTurn(benchmark::State& state) {
         fillOurs(dc, set);
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
-        plainTotal += t1 - t0;
+        otherTotal += t1 - t0;
         widestTotal += t2 - t1;
         state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
     }
-    state.counters["plain_over_widest"] = double(plainTotal.count()) / double(widestTotal.count());
+    state.counters[state.range(1) ? "avx2_over_widest" : "plain_over_widest"] =
+        double(otherTotal.count()) / double(widestTotal.count());
 }
 BENCHMARK(BM_RowStoresInTurn)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"set", "against"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The general fill against the one for outlines monotone in y, polygon set A in turn,
+// solid copy.
+void BM_MonotoneInTurn(benchmark::State& state) {
+    const int set = int(state.range(0));
+    Surface surface;
+    createSurface(surface, W, H);
+    DeviceContext dc;
+    dc.target = &surface;
+    selectPen(dc, PenStyle::null, 0, Rgb{});
+    selectSolidBrush(dc, Rgb{30, 144, 255});
+    using Clock = std::chrono::steady_clock;
+    Clock::duration generalTotal{}, monotoneTotal{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        gdi::monotonePath = false;
+        fillOurs(dc, set);
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        gdi::monotonePath = true;
+        fillOurs(dc, set);
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        generalTotal += t1 - t0;
+        monotoneTotal += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    state.counters["general_over_monotone"] =
+        double(generalTotal.count()) / double(monotoneTotal.count());
+}
+BENCHMARK(BM_MonotoneInTurn)
     ->ArgName("set")
     ->Arg(0)
     ->Arg(1)
@@ -350,7 +392,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
                                                   : runs.size() == 1)
                 for (const char* counter :
-                     {"cairo_over_ours", "ours_over_wmemset", "plain_over_widest"})
+                     {"cairo_over_ours", "ours_over_wmemset", "plain_over_widest",
+                      "avx2_over_widest", "general_over_monotone"})
                     if (auto it = run.counters.find(counter); it != run.counters.end())
                         inTurn[counter].emplace_back(run.run_name.str(), it->second);
         for (const Run& run : runs)
@@ -363,7 +406,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 const char* storesName(gdi::RowStores stores) {
-    return stores == gdi::RowStores::avx2 ? "avx2" : "plain";
+    return stores == gdi::RowStores::avx512 ? "avx512"
+           : stores == gdi::RowStores::avx2 ? "avx2"
+                                            : "plain";
 }
 
 } // namespace
@@ -395,6 +440,12 @@ int main(int argc, char** argv) {
     for (const auto& [name, ratio] : reporter.inTurn["plain_over_widest"])
         std::printf("%s: plain / %s row store loop time ratio, in turn: %.2f\n", name.c_str(),
                     storesName(gdi::rowStores), ratio);
+    for (const auto& [name, ratio] : reporter.inTurn["avx2_over_widest"])
+        std::printf("%s: avx2 / %s row store loop time ratio, in turn: %.2f\n", name.c_str(),
+                    storesName(gdi::rowStores), ratio);
+    for (const auto& [name, ratio] : reporter.inTurn["general_over_monotone"])
+        std::printf("%s: general / monotone polygon fill time ratio, in turn: %.2f\n", name.c_str(),
+                    ratio);
     for (const auto& [name, ratio] : reporter.inTurn["ours_over_wmemset"])
         std::printf("%s: our / wmemset time ratio, in turn: %.2f\n", name.c_str(), ratio);
     for (const char* n : {"16", "64", "400", "1920"}) {

@@ -91,8 +91,9 @@ inline void fillPixels(uint32_t* dst, size_t n, uint32_t colour) {
 
 // The store loops of polygon rows between two edges in a solid copy: plain 16-byte stores
 // with the C library's fill for long runs (any processor), or 32-byte AVX2 stores inline in
-// the row loop (x86-64 processors that have them).
-enum class RowStores { plain, avx2 };
+// the row loop (x86-64 processors that have them), or those with the spans of up to 16
+// pixels in masked AVX-512 stores (processors that have AVX-512 VL).
+enum class RowStores { plain, avx2, avx512 };
 
 // Whether this processor runs the loops of STORES.
 bool canRunRowStores(RowStores stores);
@@ -100,6 +101,11 @@ bool canRunRowStores(RowStores stores);
 // The loops polygon rows use: the widest this processor runs, chosen once at start-up. Tests
 // and benchmarks may set another that canRunRowStores allows, while no other thread draws.
 extern RowStores rowStores;
+
+// Whether polygons that are monotone in y take the fill that follows their two sides
+// directly (the same pixels as the general fill). Tests and benchmarks may clear it to
+// compare, while no other thread draws.
+extern bool monotonePath;
 
 // The rows a drawing call of DC may change: its clip rows within its target (none when
 // top >= bottom).

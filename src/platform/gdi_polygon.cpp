@@ -171,10 +171,61 @@ __attribute__((target("avx2"))) void fillSolidBetweenTwoAvx2(Edge& a, Edge& b, i
                                                              int y0, int y1, uint32_t colour) {
     fillBetweenTwo(a, b, w, row, y0, y1, Avx2Fill{colour});
 }
+
+// Spans of up to 16 pixels in two masked 8-pixel stores, whatever their length: the spans
+// of small shapes are a few pixels long, and a branch on their length mispredicts as often
+// as they vary. Masked-off pixels are neither read nor written (nor can they fault past the
+// end of the surface). Longer spans take the AVX2 stores.
+struct Avx512Fill {
+    uint32_t colour;
+    __attribute__((target("avx2,avx512f,avx512vl"))) void operator()(uint32_t* row, int x, int n,
+                                                                     int) const {
+        uint32_t* const dst = row + x;
+        if (n <= 16) {
+            const __m256i c = _mm256_set1_epi32(int(colour));
+            const unsigned k = (1u << n) - 1;
+            _mm256_mask_storeu_epi32(dst, __mmask8(k), c);
+            _mm256_mask_storeu_epi32(dst + 8, __mmask8(k >> 8), c);
+            return;
+        }
+        fillPixelsAvx2(dst, size_t(n), colour);
+    }
+};
+
+__attribute__((target("avx2,avx512f,avx512vl"))) void
+fillSolidBetweenTwoAvx512(Edge& a, Edge& b, int w, uint32_t* row, int y0, int y1, uint32_t colour) {
+    fillBetweenTwo(a, b, w, row, y0, y1, Avx512Fill{colour});
+}
 #endif
 
 RowStores widestRowStores() {
-    return canRunRowStores(RowStores::avx2) ? RowStores::avx2 : RowStores::plain;
+    for (RowStores stores : {RowStores::avx512, RowStores::avx2})
+        if (canRunRowStores(stores)) return stores;
+    return RowStores::plain;
+}
+
+// Rows y0 .. y1 - 1 between the two edges A and B, in either order.
+__attribute__((always_inline)) inline void fillTwo(Surface& surface, const Paint& paint, Edge& a,
+                                                   Edge& b, int y0, int y1) {
+    const int w = surface.width;
+    uint32_t* row = surface.pixels.data() + size_t(y0) * size_t(w);
+    if (paint.rop == RasterOp::copy && !paint.patterned) {
+        const uint32_t colour = paint.rows[0][0];
+#ifdef QZ_AVX2_ROWS
+        if (rowStores == RowStores::avx512)
+            return fillSolidBetweenTwoAvx512(a, b, w, row, y0, y1, colour);
+        if (rowStores == RowStores::avx2)
+            return fillSolidBetweenTwoAvx2(a, b, w, row, y0, y1, colour);
+#endif
+        fillBetweenTwo(a, b, w, row, y0, y1, [colour](uint32_t* r, int x, int n, int) {
+            fillPixels(r + x, size_t(n), colour);
+        });
+    } else {
+        const SpanRoutine routine = spanRoutineFor(paint);
+        fillBetweenTwo(a, b, w, row, y0, y1, [&](uint32_t* r, int x, int n, int y) {
+            routine(r + x, n, spanSource(paint, y, x));
+        });
+    }
 }
 
 // Rows y0 .. y1 - 1 with the same active edges (ACTIVE, N of them, indices into EDGES).
@@ -184,26 +235,7 @@ RowStores widestRowStores() {
 void fillRows(Surface& surface, const Paint& paint, Edge* edges, const int* active, int n,
               int* crossings, int y0, int y1) {
     const int w = surface.width;
-    if (n == 2) {
-        Edge &a = edges[active[0]], &b = edges[active[1]];
-        uint32_t* row = surface.pixels.data() + size_t(y0) * size_t(w);
-        if (paint.rop == RasterOp::copy && !paint.patterned) {
-            const uint32_t colour = paint.rows[0][0];
-#ifdef QZ_AVX2_ROWS
-            if (rowStores == RowStores::avx2)
-                return fillSolidBetweenTwoAvx2(a, b, w, row, y0, y1, colour);
-#endif
-            fillBetweenTwo(a, b, w, row, y0, y1, [colour](uint32_t* r, int x, int n, int) {
-                fillPixels(r + x, size_t(n), colour);
-            });
-        } else {
-            const SpanRoutine routine = spanRoutineFor(paint);
-            fillBetweenTwo(a, b, w, row, y0, y1, [&](uint32_t* r, int x, int n, int y) {
-                routine(r + x, n, spanSource(paint, y, x));
-            });
-        }
-        return;
-    }
+    if (n == 2) return fillTwo(surface, paint, edges[active[0]], edges[active[1]], y0, y1);
     for (int y = y0; y < y1; ++y) {
         for (int i = 0; i < n; ++i) {
             // Insertion sort as the crossings come: their order changes little between rows.
@@ -222,10 +254,71 @@ void fillRows(Surface& surface, const Paint& paint, Edge* edges, const int* acti
     }
 }
 
+// The edge from (xa, ya) to (xb, yb), ya != yb, as collectEdges makes it.
+inline Edge makeEdge(int xa, int ya, int xb, int yb) {
+    const bool down = ya < yb;
+    const int x0 = down ? xa : xb, y0 = down ? ya : yb, x1 = down ? xb : xa, y1 = down ? yb : ya;
+    const int dy = y1 - y0, dx = x1 - x0;
+    const int stepX = floorDiv32(dx, dy);
+    return Edge{y0, y1, x0, x0, 0, dy, stepX, dx - stepX * dy};
+}
+
+// Most polygons of a scene are small and monotone in y: from the topmost vertex the
+// outline runs only down, then only up. Then each of the two runs covers the rows yMin ..
+// yMax - 1 edge after edge, so every row has exactly two edges, and the rows can follow
+// the two runs directly without collecting, sorting and keeping an active list. Returns
+// false, having painted nothing, for any other outline (or one too long for the tables),
+// which the general fill takes.
+bool fillMonotone(Surface& surface, Rows rows, const Paint& paint, const int16_t* xs,
+                  const int16_t* ys, int count) {
+    constexpr int most = 8;
+    if (count > most) return false;
+    int top = 0;
+    for (int i = 1; i < count; ++i)
+        if (ys[i] < ys[top]) top = i;
+    // Down run into DOWN in order; up run into UP, whose reverse order is top to bottom.
+    Edge down[most], up[most];
+    int nd = 0, nu = 0;
+    int xa = xs[top], ya = ys[top];
+    for (int k = 1; k <= count; ++k) {
+        const int i = top + k < count ? top + k : top + k - count;
+        const int xb = xs[i], yb = ys[i];
+        if (ya < yb) {
+            if (nu) return false; // down again after going up: more than two edges on a row
+            down[nd++] = makeEdge(xa, ya, xb, yb);
+        } else if (ya > yb) {
+            up[nu++] = makeEdge(xa, ya, xb, yb);
+        }
+        xa = xb, ya = yb;
+    }
+    if (nd == 0) return true; // no height: nothing inside
+    const int yMax = down[nd - 1].yb;
+    int y = std::max(int(ys[top]), rows.top);
+    const int bottom = std::min(yMax, rows.bottom);
+    if (y >= bottom) return true;
+    int a = 0, b = nu - 1;
+    while (down[a].yb <= y)
+        ++a;
+    while (up[b].yb <= y)
+        --b;
+    if (down[a].yt < y) startEdge(down[a], y);
+    if (up[b].yt < y) startEdge(up[b], y);
+    for (;;) {
+        const int until = std::min({down[a].yb, up[b].yb, bottom});
+        fillTwo(surface, paint, down[a], up[b], y, until);
+        y = until;
+        if (y >= bottom) return true;
+        // The next edge of a run starts on the row the last one ended on, at its top.
+        if (down[a].yb == y) ++a;
+        if (up[b].yb == y) --b;
+    }
+}
+
 // Runs rows TOP .. BOTTOM - 1 of the polygon in stretches between the rows where an edge
 // starts or ends. Edges stay where collectEdges put them; the active set holds their indices.
 void fillInterior(Surface& surface, Rows rows, const Paint& paint, const int16_t* xs,
                   const int16_t* ys, int count) {
+    if (monotonePath && fillMonotone(surface, rows, paint, xs, ys, count)) return;
     Scratch& s = scratch;
     s.reserve(size_t(count));
     Edge* edges = s.edges.data();
@@ -259,6 +352,9 @@ bool canRunRowStores(RowStores stores) {
     if (stores == RowStores::plain) return true;
 #ifdef QZ_AVX2_ROWS
     __builtin_cpu_init(); // may run before the constructors that would otherwise do it
+    if (stores == RowStores::avx512)
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512vl");
     return __builtin_cpu_supports("avx2");
 #else
     return false;
@@ -266,6 +362,7 @@ bool canRunRowStores(RowStores stores) {
 }
 
 RowStores rowStores = widestRowStores();
+bool monotonePath = true;
 
 void preparePolygonScratch() {
     scratch.reserve(256);

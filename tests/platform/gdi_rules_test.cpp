@@ -279,7 +279,8 @@ TEST(SolidPolygons, EveryRowStoreLoopFollowsTheInteriorRule) {
         gdi::RowStores kept = gdi::rowStores;
         ~Restore() { gdi::rowStores = kept; }
     } restore;
-    for (gdi::RowStores stores : {gdi::RowStores::plain, gdi::RowStores::avx2}) {
+    for (gdi::RowStores stores :
+         {gdi::RowStores::plain, gdi::RowStores::avx2, gdi::RowStores::avx512}) {
         if (!gdi::canRunRowStores(stores)) continue;
         gdi::rowStores = stores;
         std::mt19937 rng(29);
@@ -311,6 +312,58 @@ TEST(SolidPolygons, EveryRowStoreLoopFollowsTheInteriorRule) {
                         expected.pixels[size_t(y) * w + x] = packRgb(colour);
             ASSERT_EQ(surface.pixels, expected.pixels)
                 << "store loops " << int(stores) << ", trial " << trial;
+        }
+    }
+}
+
+// Small outlines of 2 to 9 corners with both fills: the one that follows the two sides of a
+// polygon monotone in y, and the general one. Both against the interior rule, for every
+// raster operation, within random clip rows. Few distinct rows make flat tops, bottoms and
+// steps common; random corners make most outlines non-convex or self-crossing, so those
+// that are not monotone must be left to the general fill.
+TEST(SolidPolygons, MonotoneAndGeneralFillsFollowTheInteriorRule) {
+    const int w = 67, h = 41;
+    struct Restore {
+        bool kept = gdi::monotonePath;
+        ~Restore() { gdi::monotonePath = kept; }
+    } restore;
+    for (bool monotone : {true, false}) {
+        gdi::monotonePath = monotone;
+        std::mt19937 rng(31);
+        for (int trial = 0; trial < 1500; ++trial) {
+            Surface surface;
+            createSurface(surface, w, h);
+            for (uint32_t& p : surface.pixels)
+                p = rng() & 0xFFFFFF;
+            const Surface before = surface;
+            DeviceContext dc;
+            dc.target = &surface;
+            selectPen(dc, PenStyle::null, 0, Rgb{});
+            const RasterOp rop = RasterOp(rng() % 3);
+            setRop2(dc, rop);
+            const Rgb colour{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+            selectSolidBrush(dc, colour);
+            const int top = int(rng() % (h + 10)) - 5, bottom = top + int(rng() % (h + 10));
+            setClipRows(dc, top, bottom);
+            std::vector<int> xs, ys;
+            std::vector<int16_t> xs16, ys16;
+            const int rowsApart = trial % 4 == 0 ? 3 : 16, reach = trial % 3 == 0 ? 10 : 120;
+            const int cx = int(rng() % (w + 40)) - 20, cy = int(rng() % (h + 20)) - 10;
+            for (int i = 0, n = 2 + int(rng() % 8); i < n; ++i) {
+                xs.push_back(cx + int(rng() % reach) - reach / 2);
+                ys.push_back(cy + int(rng() % rowsApart - rowsApart / 2) * (48 / rowsApart));
+                xs16.push_back(int16_t(xs.back())), ys16.push_back(int16_t(ys.back()));
+            }
+            polygon(dc, xs16.data(), ys16.data(), int(xs.size()));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const size_t i = size_t(y) * w + x;
+                    const uint32_t want = y >= top && y < bottom && insidePolygon(xs, ys, x, y)
+                                              ? combine(rop, before.pixels[i], packRgb(colour))
+                                              : before.pixels[i];
+                    ASSERT_EQ(surface.pixels[i], want) << "monotone path " << monotone << ", trial "
+                                                       << trial << ", at " << x << "," << y;
+                }
         }
     }
 }
