@@ -9,6 +9,8 @@
 #include "platform/gdi.h"
 #include "platform/gdi_paint.h"
 
+#include "host_steal.h"
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -414,6 +416,7 @@ const char* storesName(gdi::RowStores stores) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const StealMeter steal;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("polygon rows stored by the %s loop\n", storesName(gdi::rowStores));
@@ -456,5 +459,6 @@ int main(int argc, char** argv) {
                         t[wide], t[ours] / t[wide]);
     }
     benchmark::Shutdown();
+    steal.report();
     return 0;
 }

@@ -4,6 +4,8 @@
 // line set after line set, so that both see the same load; prints their time ratio.
 #include "platform/gdi.h"
 
+#include "host_steal.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -138,6 +140,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 } // namespace
 
 int main(int argc, char** argv) {
+    const StealMeter steal;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
@@ -147,5 +150,6 @@ int main(int argc, char** argv) {
                     "1.2)\n",
                     reporter.ratio);
     benchmark::Shutdown();
+    steal.report();
     return 0;
 }

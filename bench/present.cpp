@@ -21,6 +21,8 @@
 #include "sweep_scene.h"
 #include "time_reporter.h"
 
+#include "host_steal.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -234,6 +236,7 @@ BENCHMARK(saverUnpaced)
 } // namespace
 
 int main(int argc, char** argv) {
+    const StealMeter steal;
     setenv("QZSAVER_DISPLAY", "headless", 1); // the renderer's platform: no window of its own
     XvfbProcess server;
     if (!server.start("3840x2160x24") || !openBenchDisplay(server.name.c_str())) {
@@ -280,5 +283,6 @@ int main(int argc, char** argv) {
                     rate(saverHd), rate(saverUhd));
     benchmark::Shutdown();
     closeBenchDisplay();
+    steal.report();
     return 0;
 }

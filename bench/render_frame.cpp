@@ -16,6 +16,8 @@
 #include "settings/settings.h"
 #include "sweep_scene.h"
 
+#include "host_steal.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -239,6 +241,7 @@ BENCHMARK(sweepSpeedUp)
 } // namespace
 
 int main(int argc, char** argv) {
+    const StealMeter steal;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -269,5 +272,6 @@ int main(int argc, char** argv) {
         std::printf("target: 4 threads at least 3x one at 3840x2160\n");
     }
     benchmark::Shutdown();
+    steal.report();
     return 0;
 }
