@@ -135,69 +135,88 @@ BENCHMARK(BM_PolygonFill)
     ->ArgNames({"set", "brush"})
     ->Unit(benchmark::kMicrosecond);
 
-// Rectangles N pixels wide over the whole height: rows of long spans.
-void BM_Spans(benchmark::State& state) {
+// Our 1920 x 1080 target with the solid brush of the comparisons.
+struct SolidTarget {
     Surface surface;
-    createSurface(surface, W, H);
     DeviceContext dc;
-    dc.target = &surface;
-    selectPen(dc, PenStyle::null, 0, Rgb{});
-    const int16_t n = int16_t(state.range(0));
-    const int16_t xs[4] = {0, n, n, 0}, ys[4] = {0, 0, int16_t(H), int16_t(H)};
-    uint8_t c = 0;
+    SolidTarget() {
+        createSurface(surface, W, H);
+        dc.target = &surface;
+        selectPen(dc, PenStyle::null, 0, Rgb{});
+        selectSolidBrush(dc, Rgb{30, 144, 255});
+    }
+};
+
+// Runs FIRST() then SECOND() each iteration, so that both see the same load of a shared
+// machine; returns the first's time over the second's.
+template <class First, class Second>
+double timeInTurn(benchmark::State& state, First first, Second second) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration firstTotal{}, secondTotal{};
     for (auto _ : state) {
-        selectSolidBrush(dc, Rgb{c, 1, 2});
-        ++c;
+        const auto t0 = Clock::now();
+        first();
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        second();
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        firstTotal += t1 - t0;
+        secondTotal += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    return double(firstTotal.count()) / double(secondTotal.count());
+}
+
+// A rectangle N pixels wide over the whole height: rows of long spans, filled by us in a
+// colour that changes each time; and the C library's wide-character fill of the same rows.
+struct Rectangle {
+    Surface surface;
+    DeviceContext dc;
+    int16_t n, xs[4], ys[4];
+    uint8_t c = 0;
+    explicit Rectangle(int width)
+        : n(int16_t(width)), xs{0, n, n, 0}, ys{0, 0, int16_t(H), int16_t(H)} {
+        createSurface(surface, W, H);
+        dc.target = &surface;
+        selectPen(dc, PenStyle::null, 0, Rgb{});
+    }
+    void fill() {
+        selectSolidBrush(dc, Rgb{c++, 1, 2});
         polygon(dc, xs, ys, 4);
+    }
+    void wmemsetRows() {
+        for (int y = 0; y < H; ++y)
+            std::wmemset(reinterpret_cast<wchar_t*>(&surface.pixels[size_t(y) * W]), wchar_t(c),
+                         size_t(n));
+        ++c;
+    }
+};
+
+void BM_Spans(benchmark::State& state) {
+    Rectangle rectangle(int(state.range(0)));
+    for (auto _ : state) {
+        rectangle.fill();
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_Spans)->Arg(16)->Arg(64)->Arg(400)->Arg(1920)->Unit(benchmark::kMicrosecond);
 
-// The C library's wide-character fill of the same rows.
 void BM_WmemsetSpans(benchmark::State& state) {
-    Surface surface;
-    createSurface(surface, W, H);
-    const size_t n = size_t(state.range(0));
-    uint32_t c = 0;
+    Rectangle rectangle(int(state.range(0)));
     for (auto _ : state) {
-        for (int y = 0; y < H; ++y)
-            std::wmemset(reinterpret_cast<wchar_t*>(&surface.pixels[size_t(y) * W]), wchar_t(c), n);
-        ++c;
+        rectangle.wmemsetRows();
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_WmemsetSpans)->Arg(16)->Arg(64)->Arg(400)->Arg(1920)->Unit(benchmark::kMicrosecond);
 
-// The same rows, ours and wmemset's in turn on one surface, so that both see the same load of
-// a shared machine and the same caches; the counter is their time ratio.
+// The same rows, ours and wmemset's in turn on one surface, so that both see the same caches;
+// the counter is their time ratio.
 void BM_SpansInTurn(benchmark::State& state) {
-    Surface surface;
-    createSurface(surface, W, H);
-    DeviceContext dc;
-    dc.target = &surface;
-    selectPen(dc, PenStyle::null, 0, Rgb{});
-    const int16_t n = int16_t(state.range(0));
-    const int16_t xs[4] = {0, n, n, 0}, ys[4] = {0, 0, int16_t(H), int16_t(H)};
-    using Clock = std::chrono::steady_clock;
-    Clock::duration oursTotal{}, wideTotal{};
-    uint8_t c = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        selectSolidBrush(dc, Rgb{c++, 1, 2});
-        polygon(dc, xs, ys, 4);
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        for (int y = 0; y < H; ++y)
-            std::wmemset(reinterpret_cast<wchar_t*>(&surface.pixels[size_t(y) * W]), wchar_t(c),
-                         size_t(n));
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        oursTotal += t1 - t0;
-        wideTotal += t2 - t1;
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
-    }
-    state.counters["ours_over_wmemset"] = double(oursTotal.count()) / double(wideTotal.count());
+    Rectangle rectangle(int(state.range(0)));
+    state.counters["ours_over_wmemset"] = timeInTurn(
+        state, [&] { rectangle.fill(); }, [&] { rectangle.wmemsetRows(); });
 }
 BENCHMARK(BM_SpansInTurn)
     ->Arg(16)
@@ -250,31 +269,13 @@ void BM_CairoFill(benchmark::State& state) {
 }
 BENCHMARK(BM_CairoFill)->ArgName("set")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Both fills in turn, frame by frame, so that both see the same load of a shared machine;
-// the counter is their time ratio.
+// Both fills in turn, frame by frame; the counter is their time ratio.
 void BM_FillRatio(benchmark::State& state) {
     const int set = int(state.range(0));
     CairoTarget theirs;
-    Surface ours;
-    createSurface(ours, W, H);
-    DeviceContext dc;
-    dc.target = &ours;
-    selectPen(dc, PenStyle::null, 0, Rgb{});
-    selectSolidBrush(dc, Rgb{30, 144, 255});
-    using Clock = std::chrono::steady_clock;
-    Clock::duration oursTotal{}, theirsTotal{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        fillOurs(dc, set);
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        theirs.fill(set);
-        const auto t2 = Clock::now();
-        oursTotal += t1 - t0;
-        theirsTotal += t2 - t1;
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
-    }
-    state.counters["cairo_over_ours"] = double(theirsTotal.count()) / double(oursTotal.count());
+    SolidTarget ours;
+    state.counters["cairo_over_ours"] = timeInTurn(
+        state, [&] { theirs.fill(set); }, [&] { fillOurs(ours.dc, set); });
 }
 BENCHMARK(BM_FillRatio)
     ->ArgName("set")
@@ -282,6 +283,22 @@ BENCHMARK(BM_FillRatio)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Fills shape set SET (solid copy) once with USE(false) in effect and once with USE(true), in
+// turn each iteration; returns the first's time over the second's.
+template <class Use> double fillInTurn(benchmark::State& state, int set, Use use) {
+    SolidTarget target;
+    return timeInTurn(
+        state,
+        [&] {
+            use(false);
+            fillOurs(target.dc, set);
+        },
+        [&] {
+            use(true);
+            fillOurs(target.dc, set);
+        });
+}
 
 // Our fill of shape set A with the widest row store loop the processor runs and, in turn,
 // with loop B (0 plain, 1 AVX2); the counter is B's time over the widest one's.
@@ -293,30 +310,8 @@ void BM_RowStoresInTurn(benchmark::State& state) {
         state.SkipWithError("no other loop of that kind on this processor");
         return;
     }
-    Surface surface;
-    createSurface(surface, W, H);
-    DeviceContext dc;
-    dc.target = &surface;
-    selectPen(dc, PenStyle::null, 0, Rgb{});
-    selectSolidBrush(dc, Rgb{30, 144, 255});
-    using Clock = std::chrono::steady_clock;
-    Clock::duration otherTotal{}, widestTotal{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        gdi::rowStores = other;
-        fillOurs(dc, set);
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        gdi::rowStores = widest;
-        fillOurs(dc, set);
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        otherTotal += t1 - t0;
-        widestTotal += t2 - t1;
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
-    }
     state.counters[state.range(1) ? "avx2_over_widest" : "plain_over_widest"] =
-        double(otherTotal.count()) / double(widestTotal.count());
+        fillInTurn(state, set, [&](bool second) { gdi::rowStores = second ? widest : other; });
 }
 BENCHMARK(BM_RowStoresInTurn)
     ->ArgsProduct({{0, 1}, {0, 1}})
@@ -327,31 +322,8 @@ BENCHMARK(BM_RowStoresInTurn)
 // The general fill against the one for outlines monotone in y, polygon set A in turn,
 // solid copy.
 void BM_MonotoneInTurn(benchmark::State& state) {
-    const int set = int(state.range(0));
-    Surface surface;
-    createSurface(surface, W, H);
-    DeviceContext dc;
-    dc.target = &surface;
-    selectPen(dc, PenStyle::null, 0, Rgb{});
-    selectSolidBrush(dc, Rgb{30, 144, 255});
-    using Clock = std::chrono::steady_clock;
-    Clock::duration generalTotal{}, monotoneTotal{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        gdi::monotonePath = false;
-        fillOurs(dc, set);
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        gdi::monotonePath = true;
-        fillOurs(dc, set);
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        generalTotal += t1 - t0;
-        monotoneTotal += t2 - t1;
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
-    }
     state.counters["general_over_monotone"] =
-        double(generalTotal.count()) / double(monotoneTotal.count());
+        fillInTurn(state, int(state.range(0)), [](bool second) { gdi::monotonePath = second; });
 }
 BENCHMARK(BM_MonotoneInTurn)
     ->ArgName("set")

@@ -108,15 +108,9 @@ void presentFrameAndWait(benchmark::State& state) {
     }
 }
 
-// The built-in object's tumble, each frame drawn and shown, no pacing.
-void builtinShown(benchmark::State& state) {
-    const int width = int(state.range(0)), height = int(state.range(1));
-    const bool direct = state.range(2) != 0;
-    const int w = windowOf(width, height, direct);
-    resetScene();
-    display.fitWidth = int16_t(width), display.fitHeight = int16_t(height);
-    buildDefaultObject();
-    prepareView();
+// The prepared scene's tumble on a W x H surface, each frame drawn and shown in window N, no
+// pacing; counts the frames a second.
+void showTumble(benchmark::State& state, int n, int width, int height) {
     Surface surface;
     createSurface(surface, width, height);
     DeviceContext dc;
@@ -126,11 +120,23 @@ void builtinShown(benchmark::State& state) {
     for (auto _ : state) {
         tumbleStep(tumble);
         renderScene(dc);
-        benchPresent(w, surface);
+        benchPresent(n, surface);
     }
-    benchFinish(w);
+    benchFinish(n);
     state.counters["frames/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The built-in object's tumble, each frame drawn and shown, no pacing.
+void builtinShown(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const bool direct = state.range(2) != 0;
+    const int w = windowOf(width, height, direct);
+    resetScene();
+    display.fitWidth = int16_t(width), display.fitHeight = int16_t(height);
+    buildDefaultObject();
+    prepareView();
+    showTumble(state, w, width, height);
 }
 
 // The torus's tumble at 1080p, each frame drawn and shown, no pacing; on one thread or on the
@@ -141,21 +147,8 @@ void torusShown(benchmark::State& state) {
     const int w = windowOf(1920, 1080, direct);
     buildSweep(1920, 1080);
     prepareView();
-    Surface surface;
-    createSurface(surface, 1920, 1080);
-    DeviceContext dc;
-    dc.target = &surface;
-    TumbleState tumble;
-    tumbleBegin(tumble);
-    for (auto _ : state) {
-        tumbleStep(tumble);
-        renderScene(dc);
-        benchPresent(w, surface);
-    }
-    benchFinish(w);
+    showTumble(state, w, 1920, 1080);
     renderThreads = 0;
-    state.counters["frames/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // `qzsaver /s --fps 0` on an Xvfb of W x H, with a scene folder whose DEMO.QZL is empty (so

@@ -270,6 +270,15 @@ INSTANTIATE_TEST_SUITE_P(Rop, FarShapes,
                                                                                 : "mask");
                          });
 
+// A W x H surface of random pixels, so that a pixel painted where it should not be shows.
+Surface noiseSurface(int w, int h, std::mt19937& rng) {
+    Surface surface;
+    createSurface(surface, w, h);
+    for (uint32_t& p : surface.pixels)
+        p = rng() & 0xFFFFFF;
+    return surface;
+}
+
 // Solid copies, whose rows between two edges take the inline store loops: every loop this
 // processor runs against the interior rule, on a surface of odd width so that spans start at
 // every alignment, from one pixel long to wider than the surface.
@@ -285,10 +294,7 @@ TEST(SolidPolygons, EveryRowStoreLoopFollowsTheInteriorRule) {
         gdi::rowStores = stores;
         std::mt19937 rng(29);
         for (int trial = 0; trial < 400; ++trial) {
-            Surface surface;
-            createSurface(surface, w, h);
-            for (uint32_t& p : surface.pixels)
-                p = rng() & 0xFFFFFF;
+            Surface surface = noiseSurface(w, h, rng);
             Surface expected = surface;
             DeviceContext dc;
             dc.target = &surface;
@@ -331,10 +337,7 @@ TEST(SolidPolygons, MonotoneAndGeneralFillsFollowTheInteriorRule) {
         gdi::monotonePath = monotone;
         std::mt19937 rng(31);
         for (int trial = 0; trial < 1500; ++trial) {
-            Surface surface;
-            createSurface(surface, w, h);
-            for (uint32_t& p : surface.pixels)
-                p = rng() & 0xFFFFFF;
+            Surface surface = noiseSurface(w, h, rng);
             const Surface before = surface;
             DeviceContext dc;
             dc.target = &surface;
