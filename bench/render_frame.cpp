@@ -134,6 +134,18 @@ std::map<std::string, TumbleTimes> tumbles;
 
 constexpr int tumbleFrames = 300, tumblePasses = 3;
 
+// Plays the tumble cycle once from the view START: each of its frames is stepped, then
+// DRAW(frame) draws it.
+template <class Draw> void playTumble(const ViewState& start, Draw draw) {
+    view = start;
+    TumbleState tumble;
+    tumbleBegin(tumble);
+    for (int frame = 0; frame < tumbleFrames; ++frame) {
+        tumbleStep(tumble);
+        draw(frame);
+    }
+}
+
 // The whole tumble cycle of the sweep, frames 1 to 300, at the size and thread count the
 // arguments name; each iteration plays the cycle once from its start.
 void sweepTumble(benchmark::State& state) {
@@ -148,20 +160,15 @@ void sweepTumble(benchmark::State& state) {
     std::vector<double> best(tumbleFrames, 1e300);
     double worstSeen = 0;
     using Clock = std::chrono::steady_clock;
-    for (auto _ : state) {
-        view = start;
-        TumbleState tumble;
-        tumbleBegin(tumble);
-        for (int frame = 0; frame < tumbleFrames; ++frame) {
-            tumbleStep(tumble);
+    for (auto _ : state)
+        playTumble(start, [&](int frame) {
             const auto t0 = Clock::now();
             renderScene(dc);
             benchmark::DoNotOptimize(surface.pixels.data());
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             best[size_t(frame)] = std::min(best[size_t(frame)], ms);
             worstSeen = std::max(worstSeen, ms);
-        }
-    }
+        });
     TumbleTimes t;
     for (double ms : best)
         t.mean += ms / double(best.size());
@@ -196,12 +203,8 @@ void sweepSpeedUp(benchmark::State& state) {
     }
     using Clock = std::chrono::steady_clock;
     Clock::duration one{}, many{};
-    for (auto _ : state) {
-        view = start;
-        TumbleState tumble;
-        tumbleBegin(tumble);
-        for (int frame = 0; frame < tumbleFrames; ++frame) {
-            tumbleStep(tumble);
+    for (auto _ : state)
+        playTumble(start, [&](int) {
             const double shade = shading.planeShade;
             renderThreads = 1;
             const auto t0 = Clock::now();
@@ -214,8 +217,7 @@ void sweepSpeedUp(benchmark::State& state) {
             benchmark::DoNotOptimize(surface.pixels.data());
             const auto t2 = Clock::now();
             one += t1 - t0, many += t2 - t1;
-        }
-    }
+        });
     const double ratio = double(one.count()) / double(many.count());
     state.counters["speed_up"] = ratio;
     speedUps[std::to_string(W) + "x" + std::to_string(H) + " " + std::to_string(threads)] = ratio;
