@@ -56,6 +56,15 @@ inline int floorDiv32(int a, int b) {
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
+// The edge from (xa, ya) to (xb, yb), ya != yb.
+inline Edge makeEdge(int xa, int ya, int xb, int yb) {
+    const bool down = ya < yb;
+    const int x0 = down ? xa : xb, y0 = down ? ya : yb, x1 = down ? xb : xa, y1 = down ? yb : ya;
+    const int dy = y1 - y0, dx = x1 - x0;
+    const int stepX = floorDiv32(dx, dy);
+    return Edge{y0, y1, x0, x0, 0, dy, stepX, dx - stepX * dy};
+}
+
 // Collects the edges of the closed vertex list into EDGES (room for COUNT), sorted by upper
 // row; returns their number and the rows spanned (yMin .. yMax - 1).
 int collectEdges(Edge* edges, const int16_t* xs, const int16_t* ys, int count, int& yMin,
@@ -66,14 +75,9 @@ int collectEdges(Edge* edges, const int16_t* xs, const int16_t* ys, int count, i
     for (int i = 0; i < count; ++i) {
         const int xb = xs[i], yb = ys[i];
         if (ya != yb) {
-            const bool down = ya < yb;
-            const int x0 = down ? xa : xb, y0 = down ? ya : yb, x1 = down ? xb : xa,
-                      y1 = down ? yb : ya;
-            const int dy = y1 - y0, dx = x1 - x0;
-            const int stepX = floorDiv32(dx, dy);
-            edges[n++] = Edge{y0, y1, x0, x0, 0, dy, stepX, dx - stepX * dy};
-            yMin = std::min(yMin, y0);
-            yMax = std::max(yMax, y1);
+            const Edge& e = edges[n++] = makeEdge(xa, ya, xb, yb);
+            yMin = std::min(yMin, e.yt);
+            yMax = std::max(yMax, e.yb);
         }
         xa = xb, ya = yb;
     }
@@ -252,15 +256,6 @@ void fillRows(Surface& surface, const Paint& paint, Edge* edges, const int* acti
             if (x0 < x1) paintSpan(surface, paint, y, x0, x1);
         }
     }
-}
-
-// The edge from (xa, ya) to (xb, yb), ya != yb, as collectEdges makes it.
-inline Edge makeEdge(int xa, int ya, int xb, int yb) {
-    const bool down = ya < yb;
-    const int x0 = down ? xa : xb, y0 = down ? ya : yb, x1 = down ? xb : xa, y1 = down ? yb : ya;
-    const int dy = y1 - y0, dx = x1 - x0;
-    const int stepX = floorDiv32(dx, dy);
-    return Edge{y0, y1, x0, x0, 0, dy, stepX, dx - stepX * dy};
 }
 
 // Most polygons of a scene are small and monotone in y: from the topmost vertex the
