@@ -6,8 +6,8 @@
 // the general polygon fill against the one for outlines monotone in y. The ratios of
 // pairs measured in turn, frame by frame, are the ones to trust on a shared machine; the run
 // prints them at its end.
-#include "platform/gdi.h"
-#include "platform/gdi_paint.h"
+#include "raster/gdi.h"
+#include "raster/gdi_paint.h"
 
 #include "host_steal.h"
 

@@ -2,7 +2,7 @@
 // direction, drawn with moveTo/lineTo, against a plain Bresenham loop drawing the same lines
 // (as many pixels each, end pixel left out) into a buffer of the same size. Both run in turn,
 // line set after line set, so that both see the same load; prints their time ratio.
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 
 #include "host_steal.h"
 

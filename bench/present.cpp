@@ -10,7 +10,7 @@
 // shared image (4 KiB pages) against drawing into the surface's own memory (large pages) and
 // copying.
 #include "geometry/builtin.h"
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 #include "present_x11.h"
 #include "records/display.h"
 #include "records/model.h"

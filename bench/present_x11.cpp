@@ -1,8 +1,8 @@
 // The X side of the present benchmark.
 #include "present_x11.h"
 
-#include "platform/gdi.h"
-#include "platform/x11_present.h"
+#include "raster/gdi.h"
+#include "x11/x11_present.h"
 
 #include <deque>
 

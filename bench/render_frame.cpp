@@ -5,7 +5,7 @@
 // mean, the 99th percentile and the worst frame, and the speed-up over one thread; and that
 // speed-up at 3840 x 2160 again with both thread counts drawing each frame in turn.
 #include "geometry/builtin.h"
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 #include "records/camera.h"
 #include "records/display.h"
 #include "records/model.h"

@@ -5,7 +5,7 @@
 //   byte -4: the surface size, from 1 x 1 to 300 x 7
 //   bytes -3, -2: the settings flags (labels, points, solid, shading, combine, background...)
 //   byte -1: the colours the display reports (2 to 256, or true colour) and the frame count
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 #include "platform/platform.h"
 #include "records/display.h"
 #include "records/settings.h"

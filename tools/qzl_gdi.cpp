@@ -1,7 +1,7 @@
 // qzl gdi: runs a drawing script through the rasterizer and writes the surface as PPM.
 #include "tools/qzl.h"
 
-#include "platform/gdi_script.h"
+#include "raster/gdi_script.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -35,7 +35,7 @@ int qzlGdi(int argc, char** argv) {
         std::fprintf(stderr, "qzl gdi: %s: %s\n", script.c_str(), result.error.c_str());
         return 1;
     }
-    if (!writePpm(out, surface)) {
+    if (!platform::writePpm(out, surface)) {
         std::fprintf(stderr, "qzl gdi: cannot write %s\n", out.c_str());
         return 1;
     }

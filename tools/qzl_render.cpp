@@ -2,7 +2,7 @@
 #include "tools/qzl.h"
 
 #include "geometry/builtin.h"
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 #include "platform/platform.h"
 #include "platform/size_text.h"
 #include "records/display.h"

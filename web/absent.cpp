@@ -1,15 +1,15 @@
-// What the browser build has no use for: PNG files. The page saves pictures through the
+// What the browser build has no use for: PNG encoding. The page saves pictures through the
 // canvas itself, and headless frame capture is not offered.
-#include "platform/platform.h"
+#include "raster/image_codec.h"
 
-namespace platform {
+namespace raster {
 
-bool writePng(const std::string&, const Surface&) {
+std::optional<std::string> encodePng(const Surface&) {
+    return std::nullopt;
+}
+
+bool decodePng(const std::string&, Surface&) {
     return false;
 }
 
-bool readPng(const std::string&, Surface&) {
-    return false;
-}
-
-} // namespace platform
+} // namespace raster

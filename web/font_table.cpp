@@ -1,7 +1,7 @@
 // The font layer of the browser build: the fonts of the generated glyph table in place of
 // fontconfig and FreeType. A face and height the table lacks is served by the system font.
 #include "glyph_table.h"
-#include "platform/gdi_font.h"
+#include "raster/gdi_font.h"
 
 #include <cstring>
 #include <memory>

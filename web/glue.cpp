@@ -2,7 +2,6 @@
 // of W x H, then draw its frames one by one, each as RGBA bytes for the canvas. The order of
 // the calls is the one `qzl render` makes, so frame N is the same picture.
 #include "geometry/builtin.h"
-#include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/progress.h"
 #include "records/display.h"
@@ -55,7 +54,7 @@ int prepare(const std::string& path) {
     }
     loadScene(path);
     if (!loadOutcome.failed) return opened;
-    player.message = platform::internal::displayText(loadOutcome.fault);
+    player.message = platform::displayText(loadOutcome.fault);
     return loadFailed;
 }
 
@@ -88,7 +87,7 @@ EMSCRIPTEN_KEEPALIVE int qzOpen(const char* path, const char* name, int width, i
     player.dc.target = &player.surface;
     player.rgba.assign(size_t(player.width) * size_t(player.height) * 4, 255);
     player.frame = 0;
-    player.caption = platform::internal::displayText(captionPrefix + std::string(name));
+    player.caption = platform::displayText(captionPrefix + std::string(name));
     player.stepper = FrameStepper();
     beginFrames(player.stepper, player.width, player.height);
     return result;
@@ -100,7 +99,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* qzNextFrame() {
     if (player.frame > 0) afterFrame(player.stepper);
     static std::string caption;
     if (beforeFrame(player.stepper, caption))
-        player.caption = platform::internal::displayText(caption);
+        player.caption = platform::displayText(caption);
     renderScene(player.dc);
     ++player.frame;
     const uint32_t* from = player.surface.pixels.data();

@@ -2,7 +2,7 @@
 // clock that advances per presented frame, and frames captured to PNG files.
 #include "platform/window_backends.h"
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 #include "platform/messages.h"
 #include "platform/size_text.h"
 
@@ -127,7 +127,7 @@ void openSaverWindow(const std::string& caption, int, int, int, int) {
     s.clientHeight = s.height > internal::captionHeight ? s.height - internal::captionHeight : 1;
     internal::clearMessages();
     std::fprintf(stderr, "caption: %s\n",
-                 internal::displayText(internal::oneLine(caption)).c_str());
+                 platform::displayText(internal::oneLine(caption)).c_str());
     std::fflush(stderr);
 }
 
@@ -136,7 +136,7 @@ void setSaverCaption(const std::string& caption) {
     if (!s.windowOpen || caption == s.caption) return;
     s.caption = caption;
     std::fprintf(stderr, "caption: %s\n",
-                 internal::displayText(internal::oneLine(caption)).c_str());
+                 platform::displayText(internal::oneLine(caption)).c_str());
     std::fflush(stderr);
 }
 
@@ -173,8 +173,8 @@ uint32_t tickCount() {
 }
 
 void messageBox(const std::string& text, const std::string& caption) {
-    std::fprintf(stderr, "message: %s: %s\n", internal::displayText(caption).c_str(),
-                 internal::displayText(internal::oneLine(text)).c_str());
+    std::fprintf(stderr, "message: %s: %s\n", platform::displayText(caption).c_str(),
+                 platform::displayText(internal::oneLine(text)).c_str());
     std::fflush(stderr);
 }
 

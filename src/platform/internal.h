@@ -1,4 +1,5 @@
-// Shared state of the platform backends; never included outside platform/.
+// Shared state of the platform and its window backends (platform/ and the backends' own
+// rooms, x11/); never included by the floors above.
 #pragma once
 
 #include "platform/platform.h"
@@ -17,18 +18,6 @@ long envInteger(const char* name, long fallback);
 
 // Text with CR LF (and lone CR or LF) written as the two characters \n, for one-line logs.
 std::string oneLine(const std::string& text);
-
-// The Unicode code point of a code page 1252 byte (what character set 0 means for the scene
-// files' text); the five bytes that code page leaves undefined keep their Latin-1 code point.
-uint32_t codePoint1252(unsigned char byte);
-
-// Appends the UTF-8 form of a code point below U+10000.
-void appendUtf8(std::string& out, uint32_t code);
-
-// TEXT as UTF-8 for a human (FLTK, the terminal). The program's own texts are UTF-8 and pass
-// unchanged, and so do file names that are; a text that is not well-formed UTF-8 (a file name
-// in another encoding) is shown as code page 1252 rather than as broken sequences.
-std::string displayText(const std::string& text);
 
 // One line of the headless input script (QZSAVER_SCRIPT): "at FRAME ACTION [ARGS]".
 // ARGS is the rest of the line after the action and one blank (for "type", the text).

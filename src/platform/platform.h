@@ -281,6 +281,12 @@ std::string inputBox(const std::string& caption, const std::string& prompt,
 // undefined become their Latin-1 code points.
 std::string textFromCodePage1252(const std::string& text);
 
+// TEXT as UTF-8 for a human (a toolkit, the terminal, the page). The program's own texts are
+// UTF-8 and pass unchanged, and so do file names that are; a text that is not well-formed
+// UTF-8 (a file name in another encoding) is shown as code page 1252 rather than as broken
+// sequences.
+std::string displayText(const std::string& text);
+
 // ---- Drawing surface capabilities -----------------------------------------------------------
 
 // Colour planes and bits per pixel the platform reports for the drawing target
@@ -291,12 +297,17 @@ int colourPlanes();
 int bitsPerPixel();
 void setReportedColours(int colours);
 
-// ---- PNG files --------------------------------------------------------------------------
+// ---- Image files ------------------------------------------------------------------------
 
-// Writes the surface as an 8-bit RGB PNG. False when the file cannot be written.
+// Writes the surface as an 8-bit RGB PNG, replacing the file atomically. False when the file
+// cannot be written.
 bool writePng(const std::string& path, const Surface& surface);
 
 // Reads an 8-bit RGB or RGBA PNG into the surface. False when it cannot be read.
 bool readPng(const std::string& path, Surface& surface);
+
+// The same for binary PPM (P6, maxval 255), the drawing scripts' image format.
+bool writePpm(const std::string& path, const Surface& surface);
+bool readPpm(const std::string& path, Surface& surface);
 
 } // namespace platform

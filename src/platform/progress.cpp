@@ -45,7 +45,7 @@ void setProgressText(const std::string& text) {
     progressLog.push_back("text: " + text);
     if (progressEcho && platform::dialogsAsText()) {
         const std::string line = platform::internal::oneLine(text);
-        std::fprintf(stderr, "progress: %s\n", platform::internal::displayText(line).c_str());
+        std::fprintf(stderr, "progress: %s\n", platform::displayText(line).c_str());
         std::fflush(stderr);
     }
     if (progressWindow) platform::setControlText(progressWindow, 101, text);

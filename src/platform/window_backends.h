@@ -1,6 +1,6 @@
 // The backend table: every call of platform.h that differs between backends goes through the
-// table of the backend that serves this run. A new backend is one table more. Never included
-// outside platform/.
+// table of the backend that serves this run. A new backend is one table more. Included by the
+// platform and the backends' own rooms (x11/), never by the floors above.
 #pragma once
 
 #include "platform/internal.h"

@@ -1,7 +1,7 @@
 // The display values of one scene: flags, line colour, label size, fit size.
 #pragma once
 
-#include "platform/colour.h"
+#include "raster/colour.h"
 
 #include <cstdint>
 

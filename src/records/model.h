@@ -1,7 +1,7 @@
 // The scene: numbered points and elements in parallel program-wide tables.
 #pragma once
 
-#include "platform/colour.h"
+#include "raster/colour.h"
 
 #include <cassert>
 #include <cstdint>

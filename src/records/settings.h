@@ -1,7 +1,7 @@
 // The settings record: flags, highlight, line colours and colour pairs.
 #pragma once
 
-#include "platform/colour.h"
+#include "raster/colour.h"
 
 #include <cstdint>
 #include <string>

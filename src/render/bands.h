@@ -2,7 +2,7 @@
 // filling by horizontal bands, each band drawing in depth order what touches its rows.
 #pragma once
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 
 // renderScene's frame, the same bytes as on one thread, drawn with frameThreads() threads.
 void renderInBands(DeviceContext& dc);

@@ -2,7 +2,7 @@
 // Internal to render/.
 #pragma once
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 
 #include <cstdint>
 

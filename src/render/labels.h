@@ -1,7 +1,7 @@
 // Text labels: points named "[TEXT/...]" drawn as text at their projected position.
 #pragma once
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 
 #include <string>
 #include <string_view>

@@ -5,7 +5,7 @@
 // core for milliseconds) finds the jobs taken and holds nobody up.
 #include "render/pool.h"
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 // Plane shading and the choice of fill pattern and colours for each plane.
 #pragma once
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // The saver window and its off-screen surface for one scene.
 #pragma once
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The floors of the program: every #include of src/ and tools/ may reach only its own folder
-// or a floor below it, and only the platform names the libraries behind it.
+// or a floor below it, and only the rooms that wrap a library name its headers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 // Floors from the ground up. Folders on one floor do not use each other, except scene and
 // geometry: the statements hand geometry work out and the geometry reads statement lines.
 const std::map<std::string, int> floorOf = {
-    {"platform", 1}, {"records", 2}, {"scene", 3},  {"geometry", 3}, {"settings", 3},
-    {"render", 4},   {"saver", 5},   {"config", 5}, {"startup", 6},  {"tools", 6},
+    {"raster", 1},   {"platform", 2}, {"records", 3}, {"x11", 3},     {"scene", 4},
+    {"geometry", 4}, {"settings", 4}, {"render", 5},  {"saver", 6},   {"config", 6},
+    {"startup", 7},  {"tools", 7},
 };
 
 bool mayUse(const std::string& from, const std::string& to) {
@@ -28,14 +29,24 @@ bool mayUse(const std::string& from, const std::string& to) {
     return floorOf.at(to) < floorOf.at(from);
 }
 
-// Headers of the libraries behind the platform; only the platform includes them, and of the
-// platform only the desktop backend includes the toolkit, and only the X backends Xlib.
+// Headers of the libraries behind the program: the rasterizer names FreeType, fontconfig and
+// libpng; the X backends name Xlib, and of them only the desktop backend the toolkit.
 bool isToolkitHeader(const std::string& name) {
     return name.starts_with("FL/") || name.starts_with("X11/");
 }
-bool isLibraryHeader(const std::string& name) {
-    return isToolkitHeader(name) || name.starts_with("ft2build") || name.starts_with("freetype/") ||
+bool isRasterLibraryHeader(const std::string& name) {
+    return name.starts_with("ft2build") || name.starts_with("freetype/") ||
            name.starts_with("fontconfig/") || name == "png.h";
+}
+bool isLibraryHeader(const std::string& name) {
+    return isToolkitHeader(name) || isRasterLibraryHeader(name);
+}
+
+// Whether FILE of folder FROM may name the library header NAME.
+bool mayName(const std::string& from, const std::string& file, const std::string& name) {
+    if (isRasterLibraryHeader(name)) return from == "raster";
+    if (from != "x11") return false;
+    return !name.starts_with("FL/") || file.starts_with("desktop");
 }
 
 struct Include {
@@ -95,18 +106,11 @@ std::vector<std::string> breaches(const fs::path& root) {
                 }
                 if (isLibraryHeader(inc.name)) {
                     const std::string file = fs::path(inc.file).filename().string();
-                    const bool desktop = file.starts_with("desktop");
-                    // The X backends: the desktop one, the hosted one and the image transfer
-                    // they share name Xlib; FLTK stays the desktop backend's.
-                    const bool xBackend =
-                        desktop || file.starts_with("hosted") || file.starts_with("x11");
-                    const bool allowed = inc.name.starts_with("FL/")
-                                             ? desktop
-                                             : !isToolkitHeader(inc.name) || xBackend;
-                    if (from != "platform" || !allowed)
+                    if (!mayName(from, file, inc.name))
                         messages.push_back(where + "includes <" + inc.name +
-                                           ">: only the platform's desktop backend names the "
-                                           "toolkit, only the platform its libraries");
+                                           ">: only the rasterizer names its libraries, only "
+                                           "the X backends Xlib, only the desktop one the "
+                                           "toolkit");
                     continue;
                 }
                 const std::string name = includedName(inc);
@@ -151,7 +155,7 @@ TEST(Floors, UpwardSidewaysAndToolkitIncludesAreReported) {
         {"tools/qzl_dump.cpp", "#include \"../src/records/model.h\"\n#include \"qzl.h\"\n"},
         {"src/records/camera.cpp", "  #include <FL/Fl.H>\n"},
         {"src/platform/window.cpp", "#include <X11/Xlib.h>\n"},
-        {"src/platform/desktop_x11.cpp", "#include <X11/Xlib.h>\n#include \"version.h\"\n"},
+        {"src/x11/desktop_x11.cpp", "#include <X11/Xlib.h>\n#include \"version.h\"\n"},
         {"tools/qzl.cpp", "#include \"startup/startup.h\"\n#include \"tools/qzl.h\"\n"},
     };
     for (const auto& f : files) {
@@ -162,18 +166,18 @@ TEST(Floors, UpwardSidewaysAndToolkitIncludesAreReported) {
     fs::remove_all(root);
     std::sort(found.begin(), found.end());
     const std::vector<std::string> expected = {
-        "src/platform/window.cpp:1: includes <X11/Xlib.h>: only the platform's desktop backend "
-        "names the toolkit, only the platform its libraries",
-        "src/records/camera.cpp:1: includes <FL/Fl.H>: only the platform's desktop backend names "
-        "the toolkit, only the platform its libraries",
-        "src/render/depth.cpp:2: includes ../saver/motion.h: render (floor 4) may not use saver "
-        "(floor 5)",
-        "src/render/labels.cpp:3: includes saver/saver_mode.h: render (floor 4) may not use saver "
-        "(floor 5)",
-        "src/scene/loader.cpp:2: includes settings/settings.h: scene (floor 3) may not use "
-        "settings (floor 3)",
-        "tools/qzl.cpp:1: includes startup/startup.h: tools (floor 6) may not use startup (floor "
-        "6)",
+        "src/platform/window.cpp:1: includes <X11/Xlib.h>: only the rasterizer names its "
+        "libraries, only the X backends Xlib, only the desktop one the toolkit",
+        "src/records/camera.cpp:1: includes <FL/Fl.H>: only the rasterizer names its libraries, "
+        "only the X backends Xlib, only the desktop one the toolkit",
+        "src/render/depth.cpp:2: includes ../saver/motion.h: render (floor 5) may not use saver "
+        "(floor 6)",
+        "src/render/labels.cpp:3: includes saver/saver_mode.h: render (floor 5) may not use saver "
+        "(floor 6)",
+        "src/scene/loader.cpp:2: includes settings/settings.h: scene (floor 4) may not use "
+        "settings (floor 4)",
+        "tools/qzl.cpp:1: includes startup/startup.h: tools (floor 7) may not use startup (floor "
+        "7)",
     };
     EXPECT_EQ(found, expected);
 }

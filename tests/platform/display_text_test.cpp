@@ -32,7 +32,7 @@ TEST(DisplayText, KeepsUtf8AndConvertsAnythingElseFromCodePage1252) {
         {"\xC3\xA4\xE4", "\xC3\x83\xC2\xA4\xC3\xA4"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(internal::displayText(c.text), c.expected) << c.text;
+        EXPECT_EQ(platform::displayText(c.text), c.expected) << c.text;
 }
 
 TEST(DisplayText, HeadlessMessagesAndDialogDumpsAreUtf8WhileControlsKeepTheirBytes) {

@@ -1,7 +1,7 @@
 // Small scenes for the rendering tests, built straight into the scene tables.
 #pragma once
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 #include "records/camera.h"
 #include "records/display.h"
 #include "records/model.h"

@@ -1,7 +1,7 @@
 // The saver as a whole, run headless: demo file, playlist, exit rules, messages.
 #include "saver/saver_run.h"
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 #include "platform/platform.h"
 #include "support/parameter_file.h"
 

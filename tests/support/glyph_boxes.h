@@ -1,7 +1,7 @@
 // Frames with text compared the way the font renderer allows: exact outside the text boxes.
 #pragma once
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 
 #include <cstdio>
 #include <string>

@@ -4,7 +4,7 @@
 // glyph boxes, as the raster text cases are, so that another release of the font renderer
 // does not fail it. To make them anew after a deliberate change of the picture, run this test
 // program with QZ_UPDATE_GOLDEN=1 and look at the new images.
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 #include "platform/platform.h"
 #include "records/display.h"
 #include "render/renderer.h"

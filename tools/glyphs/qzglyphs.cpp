@@ -1,7 +1,7 @@
 // qzglyphs: writes the label glyph table (C++ source) for builds without a font renderer.
 // Every font the renderer can ask for, drawn by our own font layer: the stock system font
 // and the label face at every size labelFontSize gives.
-#include "platform/gdi_font.h"
+#include "raster/gdi_font.h"
 #include "records/display.h"
 #include "render/labels.h"
 #include "web/glyph_table.h"

@@ -1,7 +1,7 @@
 // Surfaces, device-context objects, clear and block copy.
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 
-#include "platform/gdi_paint.h"
+#include "raster/gdi_paint.h"
 
 #include <algorithm>
 #include <cstdlib>

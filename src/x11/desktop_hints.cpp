@@ -1,6 +1,6 @@
 // What the window manager may do with a dialog window: the decorations and actions it offers
 // (Motif hints, read by every common window manager) and the window it belongs to.
-#include "platform/desktop.h"
+#include "x11/desktop.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

@@ -3,7 +3,7 @@
 // the rasterizer.
 #pragma once
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // Polygon, fill mode ALTERNATE: an exact even-odd scanline fill sampled at integer pixel
 // positions, then the outline with the line rule.
-#include "platform/gdi_paint.h"
+#include "raster/gdi_paint.h"
 
 #include <algorithm>
 #include <cstdint>

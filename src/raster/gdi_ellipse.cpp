@@ -2,7 +2,7 @@
 // brush, then its boundary pixels painted with the pen. Only the rows on the surface are
 // worked out, each from a closed form of the inset procedure, so a disc far larger than the
 // surface costs what its visible rows cost.
-#include "platform/gdi_paint.h"
+#include "raster/gdi_paint.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 // the rasterizer; never included outside platform/.
 #pragma once
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Span stores for solid and pattern paints, dispatched by raster operation and paint kind.
-#include "platform/gdi_paint.h"
+#include "raster/gdi_paint.h"
 
 #include <algorithm>
 #include <cstddef>

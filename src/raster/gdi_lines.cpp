@@ -1,6 +1,6 @@
 // Width-1 lines: the pixel nearest the ideal path on every step of the major axis, ties to
 // the smaller coordinate, end pixel left out; clipped by step range before the loop.
-#include "platform/gdi_paint.h"
+#include "raster/gdi_paint.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // Fonts: fontconfig finds the face file, FreeType sizes it the way the Windows graphics
 // interface sizes a TrueType font for a cell height and renders monochrome glyphs.
-#include "platform/gdi_font.h"
+#include "raster/gdi_font.h"
 
-#include "platform/internal.h"
+#include "raster/codepage.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -216,7 +216,7 @@ const Glyph& glyphOf(Font& font, unsigned char byte) {
     if (g.ready) return g;
     g.ready = true;
     FT_Face face = static_cast<FT_Face>(font.face);
-    if (FT_Load_Char(face, platform::internal::codePoint1252(byte), loadFlags) != 0) return g;
+    if (FT_Load_Char(face, raster::codePoint1252(byte), loadFlags) != 0) return g;
     g.advance = int((face->glyph->advance.x + 32) >> 6);
     // The box advance is the design advance scaled to 26.6 pixels, as the rasterizer's
     // phantom points carry it, then rounded to whole pixels: two roundings, so an advance of

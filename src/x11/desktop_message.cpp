@@ -1,7 +1,7 @@
 // Desktop message boxes and the busy cursor.
-#include "platform/desktop.h"
+#include "x11/desktop.h"
 
-#include "platform/desktop_controls.h"
+#include "x11/desktop_controls.h"
 #include "platform/internal.h"
 
 #include <FL/Fl.H>

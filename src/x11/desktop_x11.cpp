@@ -1,5 +1,5 @@
 // The desktop calls FLTK does not offer: pointer warp, window-manager states, raise and focus.
-#include "platform/desktop.h"
+#include "x11/desktop.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

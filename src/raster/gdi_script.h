@@ -1,8 +1,8 @@
 // Drawing scripts: one drawing call per line, run through the rasterizer (used by
-// `qzl gdi` and by the rasterizer's reference tests), and binary PPM images.
+// `qzl gdi` and by the rasterizer's reference tests).
 #pragma once
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 
 #include <string>
 #include <vector>
@@ -27,10 +27,3 @@ struct ScriptResult {
 // SURFACE, which `size` creates. Stops at the first malformed line and reports it.
 ScriptResult runDrawingScript(const std::string& script, Surface& surface,
                               const ScriptOptions& options = {});
-
-// Writes the surface as binary PPM (P6, maxval 255). False when the file cannot be written.
-bool writePpm(const std::string& path, const Surface& surface);
-
-// Reads a binary PPM with maxval 255 into the surface. False when the file cannot be read or
-// is not such an image (sizes are checked against the file's length before allocating).
-bool readPpm(const std::string& path, Surface& surface);

@@ -1,5 +1,5 @@
 // X protocol errors caught around calls that may fail.
-#include "platform/x11_errors.h"
+#include "x11/x11_errors.h"
 
 namespace platform::internal {
 

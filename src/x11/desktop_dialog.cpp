@@ -1,6 +1,6 @@
 // Desktop dialogs: one FLTK window per dialog, one widget per control.
-#include "platform/desktop.h"
-#include "platform/desktop_controls.h"
+#include "x11/desktop.h"
+#include "x11/desktop_controls.h"
 #include "platform/internal.h"
 
 #include <FL/Fl.H>

@@ -9,7 +9,7 @@
 // before, and fonts are cached by face and size with their glyphs rendered on first use.
 #pragma once
 
-#include "platform/colour.h"
+#include "raster/colour.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Text output: the opaque box, then monochrome glyphs in the text colour; no raster
 // operation applies.
-#include "platform/gdi_font.h"
-#include "platform/gdi_paint.h"
+#include "raster/gdi_font.h"
+#include "raster/gdi_paint.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,10 +1,10 @@
 // Frames to an X window: shared-memory images where the server offers them (drawn into
 // directly when they take our pixels as they are), else XPutImage.
-#include "platform/x11_present.h"
+#include "x11/x11_present.h"
 
-#include "platform/gdi.h"
+#include "raster/gdi.h"
 #include "platform/internal.h"
-#include "platform/x11_errors.h"
+#include "x11/x11_errors.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/dpms.h>

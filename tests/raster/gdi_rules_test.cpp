@@ -1,8 +1,8 @@
 // Rasterizer rules beyond the reference images: far coordinates against direct evaluations
 // of the rules, raster operations on both pattern colours, block copy, fonts, capabilities
 // and the drawing-script errors.
-#include "platform/gdi_paint.h"
-#include "platform/gdi_script.h"
+#include "raster/gdi_paint.h"
+#include "raster/gdi_script.h"
 #include "platform/platform.h"
 #include "support/tempdir.h"
 
@@ -587,14 +587,14 @@ TEST(DrawingScript, PpmRoundTripAndBadFiles) {
     Surface s, back;
     ASSERT_TRUE(runDrawingScript("size 5 3\nclear 1 2 3\n", s).ok);
     s.pixels[7] = 0xA1B2C3;
-    ASSERT_TRUE(writePpm(dir.path + "/a.ppm", s));
+    ASSERT_TRUE(platform::writePpm(dir.path + "/a.ppm", s));
     EXPECT_EQ(dir.read("a.ppm").substr(0, 11), "P6\n5 3\n255\n");
-    ASSERT_TRUE(readPpm(dir.path + "/a.ppm", back));
+    ASSERT_TRUE(platform::readPpm(dir.path + "/a.ppm", back));
     EXPECT_EQ(back.width, 5);
     EXPECT_EQ(back.pixels, s.pixels);
     for (const char* bad : {"P5\n1 1\n255\nabc", "P6\n2 2\n255\nabc", "P6\n1 1\n65535\nabcdef",
                             "P6\n99999 99999\n255\nabc"})
-        EXPECT_FALSE(readPpm(dir.write("bad.ppm", bad), back)) << bad;
+        EXPECT_FALSE(platform::readPpm(dir.write("bad.ppm", bad), back)) << bad;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // FLTK widgets for static text, the multi-line help view and push buttons.
-#include "platform/desktop_controls.h"
+#include "x11/desktop_controls.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>

@@ -3,10 +3,10 @@
 // into the saver's window messages. FLTK keeps the window, its events and the dialogs.
 #include "platform/window_backends.h"
 
-#include "platform/desktop.h"
-#include "platform/gdi.h"
+#include "x11/desktop.h"
+#include "raster/gdi.h"
 #include "platform/messages.h"
-#include "platform/x11_present.h"
+#include "x11/x11_present.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -181,7 +181,7 @@ void openSaverWindow(const std::string& caption, int x, int y, int width, int he
     window->resizable(window);
     window->callback(ignoreClose); // the saver ends by the pointer, a key or a button
     window->xclass("qzsaver");
-    window->copy_label(internal::displayText(caption).c_str());
+    window->copy_label(platform::displayText(caption).c_str());
     if (!managed) {
         // Nobody will maximise it: cover the screen ourselves.
         int sw, sh;
@@ -203,7 +203,7 @@ void openSaverWindow(const std::string& caption, int x, int y, int width, int he
 
 void setSaverCaption(const std::string& caption) {
     if (!desktop.window) return;
-    const std::string text = internal::displayText(caption);
+    const std::string text = platform::displayText(caption);
     const char* shown = desktop.window->label();
     if (!shown || text != shown) desktop.window->copy_label(text.c_str());
 }

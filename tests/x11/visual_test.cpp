@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 // After gtest: Xlib's macros (None, Status) would rename gtest's own names.
-#include "platform/gdi.h"
-#include "platform/x11_present.h"
+#include "raster/gdi.h"
+#include "x11/x11_present.h"
 #include "xserver.h"
 
 #include <X11/Xutil.h>

@@ -1,11 +1,11 @@
 // The hosted screen: plain Xlib drawing into a window that a host owns (XScreenSaver's,
 // xsecurelock's, a preview's, or the root window). No window of our own, no input selected,
 // no pointer warp, grab or focus: the host owns the input and ends the saver.
-#include "platform/desktop.h"
-#include "platform/gdi.h"
+#include "x11/desktop.h"
+#include "raster/gdi.h"
 #include "platform/internal.h"
-#include "platform/x11_errors.h"
-#include "platform/x11_present.h"
+#include "x11/x11_errors.h"
+#include "x11/x11_present.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
 // The rasterizer against the reference images: every geometry case pixel for pixel; text
 // cases exact in box, position and colours, with glyph differences reported.
-#include "platform/gdi_script.h"
+#include "raster/gdi_script.h"
 #include "platform/platform.h"
 #include "support/glyph_boxes.h"
 
@@ -32,7 +32,7 @@ void runCase(const std::string& caseFolder, const std::string& expectedFolder,
     ASSERT_TRUE(script.has_value());
     result = runDrawingScript(*script, actual, options);
     ASSERT_TRUE(result.ok) << result.error;
-    ASSERT_TRUE(readPpm(referenceDir + "/" + expectedFolder + "/" + name + ".ppm", expected));
+    ASSERT_TRUE(platform::readPpm(referenceDir + "/" + expectedFolder + "/" + name + ".ppm", expected));
     ASSERT_EQ(actual.width, expected.width);
     ASSERT_EQ(actual.height, expected.height);
 }
