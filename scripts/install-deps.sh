@@ -12,6 +12,11 @@ packages=(
     xvfb xdotool x11-utils imagemagick jq xfwm4 dbus
     xscreensaver xsecurelock x11-xserver-utils desktop-file-utils appstream libxml2-utils dpkg-dev
     emscripten chromium
+    # The Wayland backend: the client library, wayland-scanner and the protocol descriptions.
+    libwayland-dev wayland-protocols plasma-wayland-protocols
+    # The Wayland tests: a headless sway with its bar, screenshots, keys, idle, a compositor
+    # without layer shell, and XWayland.
+    sway grim wtype swayidle weston xwayland
 )
 
 missing=()

@@ -199,6 +199,7 @@ const Backend headlessTable = {
     headlessBackend::closeSaverWindow,  headlessBackend::pumpOneMessage,
     headlessBackend::frameLimitReached, headlessBackend::waitEvents,
     headlessBackend::outputVisible,     &headlessDialogBackend,
+    nullptr,
 };
 
 } // namespace platform::internal

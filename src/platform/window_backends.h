@@ -26,6 +26,8 @@ struct Backend {
     void (*waitEvents)(double seconds);
     bool (*outputVisible)();
     const DialogBackend* dialogs;
+    // Null where the backend cannot tell when the seat is idle.
+    bool (*waitUntilIdle)(int milliseconds, std::string& error);
 };
 
 extern const Backend headlessTable; // headless_window.cpp
@@ -39,7 +41,11 @@ extern const Backend* desktopTable;
 extern const Backend* hostedTable;
 extern bool (*openHostedWindow)(unsigned long window, const std::string& name, std::string& error);
 
-// The table of the backend that serves this run: headless() decides, then hosted().
+// The Wayland backend's table once a program has offered it (useWaylandBackend), else null.
+extern const Backend* waylandTable;
+
+// The table of the backend that serves this run: headless() decides, then wayland(), then
+// hosted().
 const Backend& backend();
 
 } // namespace platform::internal

@@ -286,6 +286,7 @@ const Backend desktopBackendTable = {
     desktopBackend::waitEvents,
     desktopBackend::outputVisible,
     &desktopDialogBackend,
+    nullptr, // the X display tells nothing of idle time here
 };
 
 } // namespace platform::internal

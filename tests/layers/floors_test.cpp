@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // Floors from the ground up. Folders on one floor do not use each other, except scene and
 // geometry: the statements hand geometry work out and the geometry reads statement lines.
 const std::map<std::string, int> floorOf = {
-    {"raster", 1},   {"platform", 2}, {"records", 3}, {"x11", 3},     {"scene", 4},
+    {"raster", 1},   {"platform", 2}, {"records", 3}, {"x11", 3},     {"wayland", 3}, {"scene", 4},
     {"geometry", 4}, {"settings", 4}, {"render", 5},  {"saver", 6},   {"config", 6},
     {"startup", 7},  {"tools", 7},
 };
@@ -38,13 +38,18 @@ bool isRasterLibraryHeader(const std::string& name) {
     return name.starts_with("ft2build") || name.starts_with("freetype/") ||
            name.starts_with("fontconfig/") || name == "png.h";
 }
+// libwayland-client and the protocol headers wayland-scanner makes.
+bool isWaylandHeader(const std::string& name) {
+    return name.starts_with("wayland-client") || name.ends_with("-client-protocol.h");
+}
 bool isLibraryHeader(const std::string& name) {
-    return isToolkitHeader(name) || isRasterLibraryHeader(name);
+    return isToolkitHeader(name) || isRasterLibraryHeader(name) || isWaylandHeader(name);
 }
 
 // Whether FILE of folder FROM may name the library header NAME.
 bool mayName(const std::string& from, const std::string& file, const std::string& name) {
     if (isRasterLibraryHeader(name)) return from == "raster";
+    if (isWaylandHeader(name)) return from == "wayland";
     if (from != "x11") return false;
     return !name.starts_with("FL/") || file.starts_with("desktop");
 }
