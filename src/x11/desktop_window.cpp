@@ -286,6 +286,9 @@ const Backend desktopBackendTable = {
     desktopBackend::waitEvents,
     desktopBackend::outputVisible,
     &desktopDialogBackend,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 } // namespace platform::internal

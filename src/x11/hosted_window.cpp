@@ -193,6 +193,8 @@ const Backend hostedBackendTable = {
     hostedBackend::closeSaverWindow,  hostedBackend::pumpOneMessage,
     hostedBackend::frameLimitReached, hostedBackend::waitEvents,
     hostedBackend::outputVisible,     &headlessDialogBackend,
+    nullptr,                          nullptr,
+    nullptr,
 };
 
 } // namespace platform::internal
