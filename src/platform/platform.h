@@ -178,6 +178,26 @@ void presentSurface(Surface& surface);
 // Destroys the saver window.
 void closeSaverWindow();
 
+// ---- Further outputs --------------------------------------------------------------------
+// Monitors beside the saver window's ("further outputs") show the same frame, fitted to their
+// own size. The saver window stays the one window the rest of the program knows (caption,
+// client size). They exist while the saver window is open; their number and sizes may change
+// from one frame to the next as monitors come and go.
+
+// Outputs beside the saver window's; 0 where the backend has one window. Headless: the sizes
+// after the first in QZSAVER_SCREEN (QZSAVER_SCREEN=640x480,800x600 has one of 800 x 600),
+// or those of the script's latest "outputs" action.
+int extraOutputCount();
+
+// Size in device pixels of further output INDEX (0 <= INDEX < extraOutputCount()).
+void extraOutputSize(int index, int& width, int& height);
+
+// Shows SURFACE on further output INDEX, as presentSurface does for the saver window (the
+// backend may lend the surface memory of its own afterwards, as MIT-SHM does). Headless:
+// captures it as output{INDEX+1}-frame-NNNNNN.png beside the saver window's frames, NNNNNN
+// the number of the saver window's frame it goes with.
+void presentExtraOutput(int index, Surface& surface);
+
 // What one pass of the message pump saw.
 struct PumpResult {
     bool keyPress = false; // the message taken was a key-down or character message

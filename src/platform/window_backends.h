@@ -26,6 +26,10 @@ struct Backend {
     void (*waitEvents)(double seconds);
     bool (*outputVisible)();
     const DialogBackend* dialogs;
+    // Further outputs; null where the backend has one window.
+    int (*extraOutputCount)();
+    void (*extraOutputSize)(int index, int& width, int& height);
+    void (*presentExtraOutput)(int index, Surface& surface);
     // Null where the backend cannot tell when the seat is idle.
     bool (*waitUntilIdle)(int milliseconds, std::string& error);
 };

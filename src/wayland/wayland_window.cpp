@@ -98,6 +98,21 @@ void presentSurface(Surface& surface) {
     internal::reportFrameRate();
 }
 
+// Every output after the first, while the saver window is open.
+int extraOutputCount() {
+    return window.open && !wl.outputs.empty() ? int(wl.outputs.size()) - 1 : 0;
+}
+
+void extraOutputSize(int index, int& width, int& height) {
+    width = height = 0;
+    if (index >= 0 && index < extraOutputCount())
+        deviceSize(*wl.outputs[size_t(index) + 1], width, height);
+}
+
+void presentExtraOutput(int index, Surface& surface) {
+    if (index >= 0 && index < extraOutputCount()) presentOn(*wl.outputs[size_t(index) + 1], surface);
+}
+
 // The surfaces stay up, showing the last frame, until the next scene's first one.
 void closeSaverWindow() {
     if (!window.open) return;
@@ -162,6 +177,9 @@ const Backend waylandBackendTable = {
     waylandBackend::waitEvents,
     waylandBackend::outputVisible,
     &headlessDialogBackend, // no progress window: lines on standard error
+    waylandBackend::extraOutputCount,
+    waylandBackend::extraOutputSize,
+    waylandBackend::presentExtraOutput,
     waylandBackend::waitUntilIdle,
 };
 

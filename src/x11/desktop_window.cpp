@@ -286,6 +286,9 @@ const Backend desktopBackendTable = {
     desktopBackend::waitEvents,
     desktopBackend::outputVisible,
     &desktopDialogBackend,
+    nullptr,
+    nullptr,
+    nullptr,
     nullptr, // the X display tells nothing of idle time here
 };
 

@@ -193,6 +193,7 @@ const Backend hostedBackendTable = {
     hostedBackend::closeSaverWindow,  hostedBackend::pumpOneMessage,
     hostedBackend::frameLimitReached, hostedBackend::waitEvents,
     hostedBackend::outputVisible,     &headlessDialogBackend,
+    nullptr,                          nullptr,
     nullptr,
 };
 
