@@ -83,6 +83,8 @@ void presentExtraOutputs() {
         width = std::clamp(width, 0, 32767), height = std::clamp(height, 0, 32767);
         if (width == 0 || height == 0 || !sizeSurface(extraSurfaces[size_t(i)], width, height))
             continue;
+        // A new output may have moved the surfaces in memory: the target follows.
+        extraSurfaces[size_t(i)].memoryDC.target = &extraSurfaces[size_t(i)].offscreen;
         view.zoom = fittedZoom(windowView.zoom, width, height);
         setFitSize(width, height);
         renderScene(extraSurfaces[size_t(i)].memoryDC);
