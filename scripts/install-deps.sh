@@ -12,6 +12,8 @@ packages=(
     xvfb xdotool x11-utils imagemagick jq xfwm4 dbus
     xscreensaver xsecurelock x11-xserver-utils desktop-file-utils appstream libxml2-utils dpkg-dev
     emscripten chromium
+    # The standalone X saver covers every monitor (RandR monitors).
+    libxrandr-dev
 )
 
 missing=()

@@ -134,7 +134,6 @@ void prepareScene(const std::string& path) {
 }
 
 void runSaver() {
-    if (platform::hosted()) installSaverSignals();
     platform::pumpOneMessage();
     if (platform::fileExists(startup.sceneFolder + "demo.qzl")) return playDemo();
 

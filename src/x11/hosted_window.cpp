@@ -98,8 +98,11 @@ bool open(unsigned long window, const std::string& name, std::string& error) {
     const Status found = XGetWindowAttributes(d, hosted.window, &a);
     // Structure: size and destruction; visibility: fully covered. No input of any kind.
     if (found) XSelectInput(d, hosted.window, StructureNotifyMask | VisibilityChangeMask);
-    if (internal::x11UntrapErrors(d) != 0 || !found) {
-        error = "the window " + name + " does not exist";
+    const bool missing = internal::x11UntrapErrors(d) != 0 || !found;
+    if (missing || a.c_class == InputOnly) {
+        error = missing ? "the window " + name + " does not exist"
+                        : "the window " + name + " is an InputOnly window: nothing can be drawn "
+                                                 "into it";
         XCloseDisplay(d);
         hosted.display = nullptr;
         return false;
