@@ -43,6 +43,13 @@ bool useHostedWindow(unsigned long window, const std::string& name, std::string&
 // True once useHostedWindow has chosen hosted mode.
 bool hosted();
 
+// The place of the saver's monitor among the screen's monitors, counted from 0 left to right
+// (then top to bottom): hosted, the monitor that holds the centre of the host's window, so
+// that the instances a host starts on its monitors can tell themselves apart; 0 for a saver
+// that covers every monitor itself, or where it cannot be told. Headless: QZSAVER_MONITOR
+// (default 0).
+int monitorIndex();
+
 // True when message boxes and dialogs are lines on standard error instead of windows:
 // headless and hosted runs.
 bool dialogsAsText();

@@ -43,6 +43,9 @@ extern const Backend* desktopTable;
 extern const Backend* hostedTable;
 extern bool (*openHostedWindow)(unsigned long window, const std::string& name, std::string& error);
 
+// The hosted window's monitor (monitorIndex), written by openHostedWindow.
+extern int hostedMonitorIndex;
+
 // The table of the backend that serves this run: headless() decides, then hosted().
 const Backend& backend();
 
