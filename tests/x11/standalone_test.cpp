@@ -1,6 +1,6 @@
-// The standalone saver (no host) on an X server of the test's own, split into two monitors of
-// different sizes (xrandr --setmonitor) and without a window manager: what covers the
-// monitors, and what ends the saver besides the user's input.
+// The saver on an X server of the test's own, split into two monitors of different sizes
+// (xrandr --setmonitor) and without a window manager: standalone, what covers the monitors and
+// what ends the saver besides the user's input; hosted, one instance on each monitor.
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +199,70 @@ TEST_F(StandaloneTest, EndsWhenItsWindowIsDestroyedOrClosed) {
         EXPECT_EQ(saver.exitCode, 0);
         EXPECT_EQ(saver.log().find("Bad"), std::string::npos) << saver.log();
         saver.exitCode.reset();
+    }
+}
+
+// A cube whose six planes all have the colour R, G, B.
+std::string cubeOfColour(int r, int g, int b) {
+    std::string text = "BEGINOBJECT,Cube\r\nBEGINPLOT\r\n";
+    const char* corners[] = {"A,-10,-10,-10", "B,10,-10,-10", "C,10,10,-10", "D,-10,10,-10",
+                             "E,-10,-10,10",  "F,10,-10,10",  "G,10,10,10",  "H,-10,10,10"};
+    for (const char* corner : corners)
+        text += std::string(corner) + "\r\n";
+    text += "ENDPLOT\r\nBEGINPLANE\r\n";
+    const char* planes[] = {"1,2,3,4", "5,6,7,8", "1,2,6,5", "4,3,7,8", "1,4,8,5", "2,3,7,6"};
+    const std::string colour =
+        std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b) + ",4,";
+    for (const char* corners : planes)
+        text += std::string("p,") + colour + corners + "\r\n";
+    return text + "ENDPLANE\r\nENDOBJECT\r\n";
+}
+
+// True when the picture holds more reddish pixels than bluish ones.
+bool mostlyRed(const Picture& p) {
+    long balance = 0;
+    for (uint32_t c : p.pixels) {
+        const int r = int(c >> 16 & 0xFF), b = int(c & 0xFF);
+        balance += r > b ? 1 : r < b ? -1 : 0;
+    }
+    return balance > 0;
+}
+
+// A host that starts one instance per monitor at the same moment (xsecurelock does): with the
+// same numbers (the same seed, as instances started in the same second have) the one on the
+// second monitor shows the other scene.
+TEST_F(StandaloneTest, HostedInstancesOnNeighbouringMonitorsShowDifferentScenes) {
+    std::filesystem::remove(scenes + "/CUBE.QZL");
+    std::filesystem::remove(scenes + "/OTHER.QZL");
+    home.write("scenes/RED.QZL", cubeOfColour(200, 0, 0));
+    home.write("scenes/BLUE.QZL", cubeOfColour(0, 0, 200));
+    for (const char* seed : {"7", "8"}) {
+        SCOPED_TRACE(std::string("seed ") + seed);
+        Saver instances[2];
+        Window windows[2];
+        for (int i = 0; i < 2; ++i) {
+            const Monitor& m = monitors[i];
+            windows[i] = XCreateSimpleWindow(d(), DefaultRootWindow(d()), m.x, m.y,
+                                             unsigned(m.width), unsigned(m.height), 0, 0, 0);
+            XMapWindow(d(), windows[i]);
+            XSync(d(), False);
+            instances[i].start({"--window-id", std::to_string(windows[i])},
+                               {"DISPLAY=" + server.name, "HOME=" + home.path,
+                                std::string("PATH=") + std::getenv("PATH"),
+                                std::string("QZSAVER_SEED=") + seed},
+                               home.path + "/err" + std::to_string(i) + ".txt");
+        }
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(awaitPicture(d(), windows[i], 5000ms)) << instances[i].log();
+        std::this_thread::sleep_for(200ms);
+        EXPECT_NE(mostlyRed(grab(d(), windows[0])), mostlyRed(grab(d(), windows[1])))
+            << "both monitors show the same scene";
+        for (int i = 0; i < 2; ++i) {
+            kill(instances[i].pid, SIGTERM);
+            EXPECT_TRUE(instances[i].endsWithin(1000ms));
+            XDestroyWindow(d(), windows[i]);
+        }
+        XSync(d(), False);
     }
 }
 
