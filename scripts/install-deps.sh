@@ -12,6 +12,8 @@ packages=(
     xvfb xdotool x11-utils imagemagick jq xfwm4 dbus
     xscreensaver xsecurelock x11-xserver-utils desktop-file-utils appstream libxml2-utils dpkg-dev
     emscripten chromium
+    # The standalone X saver covers every monitor (RandR monitors).
+    libxrandr-dev
     # The Wayland backend: the client library, wayland-scanner and the protocol descriptions.
     libwayland-dev wayland-protocols plasma-wayland-protocols
     # The Wayland tests: a headless sway with its bar, screenshots, keys, idle, a compositor

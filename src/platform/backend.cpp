@@ -3,6 +3,7 @@
 
 #include "platform/window_backends.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,7 @@ const Backend* desktopTable = nullptr;
 const Backend* hostedTable = nullptr;
 const Backend* waylandTable = nullptr;
 bool (*openHostedWindow)(unsigned long, const std::string&, std::string&) = nullptr;
+int hostedMonitorIndex = 0;
 
 namespace {
 
@@ -150,6 +152,11 @@ bool hosted() {
 
 bool wayland() {
     return internal::kind() == internal::Kind::wayland;
+}
+
+int monitorIndex() {
+    if (headless()) return int(std::max(internal::envInteger("QZSAVER_MONITOR", 0), 0L));
+    return internal::hostedMode ? internal::hostedMonitorIndex : 0;
 }
 
 bool dialogsAsText() {

@@ -56,11 +56,19 @@ std::string displayProblem();
 // gave it (XSCREENSAVER_WINDOW="0x1234"), for messages. With a display: connects, checks that
 // the window exists and watches its size, visibility and destruction (destroyed: the program
 // ends with exit code 0). Returns false with ERROR set when the display cannot be opened or
-// the window does not exist. Headless: only records the mode. Call before any window call.
+// the window does not exist or is an InputOnly one. Headless: only records the mode. Call
+// before any window call.
 bool useHostedWindow(unsigned long window, const std::string& name, std::string& error);
 
 // True once useHostedWindow has chosen hosted mode.
 bool hosted();
+
+// The place of the saver's monitor among the screen's monitors, counted from 0 left to right
+// (then top to bottom): hosted, the monitor that holds the centre of the host's window, so
+// that the instances a host starts on its monitors can tell themselves apart; 0 for a saver
+// that covers every monitor itself, or where it cannot be told. Headless: QZSAVER_MONITOR
+// (default 0).
+int monitorIndex();
 
 // True when message boxes and dialogs are lines on standard error instead of windows:
 // headless, hosted and Wayland runs (a Wayland saver shows its message boxes as X windows
@@ -202,6 +210,7 @@ void presentExtraOutput(int index, Surface& surface);
 struct PumpResult {
     bool keyPress = false; // the message taken was a key-down or character message
     int buttons = 0; // buttons down at the most recent mouse message (1 left, 2 right, 4 middle)
+    bool closed = false; // the window manager asked to close the saver window (Alt+F4)
 };
 
 // Takes at most one pending message, dispatches it, returns at once.

@@ -48,6 +48,9 @@ extern bool (*openHostedWindow)(unsigned long window, const std::string& name, s
 // The Wayland backend's table once a program has offered it (useWaylandBackend), else null.
 extern const Backend* waylandTable;
 
+// The hosted window's monitor (monitorIndex), written by openHostedWindow.
+extern int hostedMonitorIndex;
+
 // The table of the backend that serves this run: headless() decides, then wayland(), then
 // hosted().
 const Backend& backend();

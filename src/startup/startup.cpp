@@ -6,6 +6,7 @@
 #include "records/settings.h"
 #include "records/startup.h"
 #include "render/pool.h"
+#include "saver/signals.h"
 #include "saver/saver_mode.h"
 #include "settings/marker_file.h"
 #include "startup/command_line.h"
@@ -116,6 +117,7 @@ int runProgram(int argc, char** argv) {
         return 1;
     }
     renderThreads = options.drawingThreads;
+    installSaverSignals(); // every mode: as the manual page says
     chooseHostedWindow();
     startProgram(argc, argv);
     if (options.configure)
