@@ -173,7 +173,4 @@ bool waitUntilIdle(int milliseconds, std::string& error);
 // Takes every saver surface down (before a message box, and before an idle wait).
 void closeAllSurfaces();
 
-// The saver window's toplevel was closed by the user: the saver ends as if the pointer moved.
-void noteClosedByUser();
-
 } // namespace platform::waylandBackend

@@ -155,10 +155,6 @@ void parkedPointer(int& x, int& y) {
     x = input.parkedX + (input.moved ? 1 : 0), y = input.parkedY;
 }
 
-void noteClosedByUser() {
-    input.moved = true;
-}
-
 void forgetSurface(wl_surface* surface) {
     if (input.over == surface) input.over = nullptr;
 }

@@ -4,6 +4,8 @@
 // fractional scale through a viewport where both are offered.
 #include "wayland/wayland.h"
 
+#include "platform/messages.h"
+
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -81,8 +83,9 @@ void onToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t heigh
         logicalFromMode(o, o.logicalWidth, o.logicalHeight);
 }
 
+// The user closed it (as a window manager's close box does on X): the saver ends.
 void onToplevelClose(void*, xdg_toplevel*) {
-    noteClosedByUser();
+    internal::postMessage(internal::MessageKind::close);
 }
 
 void onToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
