@@ -26,7 +26,7 @@ fail() {
 }
 
 wayland_setup "$work" "$build"
-cp "$source"/samples/HOUSE.QZL "$work/scenes/"
+cp "$source"/samples/LOGO.QZL "$work/scenes/" # no movie: motion counts at once
 chown -R "$host_uid:$host_gid" "$work/scenes"
 bar='#12FE34'
 sway_start 'output HEADLESS-1 mode 480x320' 'bar {' '  position top' '  status_command echo qz' \

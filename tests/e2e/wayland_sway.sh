@@ -32,7 +32,8 @@ fail() {
 }
 
 wayland_setup "$work" "$build"
-cp "$source"/samples/*.QZL "$work/scenes/"
+# Scenes without a movie: a key counts at once, not at the end of a 50-frame segment.
+for scene in COPIES GLOBE LOGO ORION; do cp "$source/samples/$scene.QZL" "$work/scenes/"; done
 chown -R "$host_uid:$host_gid" "$work/scenes"
 bar='#12FE34'
 SWAY_OUTPUTS=2 sway_start \
@@ -44,7 +45,7 @@ declare -A size=([HEADLESS-1]=640x400 [HEADLESS-2]=480x360)
 
 # The bar and the desktop as they are before the saver starts.
 bar_shown() { output_shot HEADLESS-1 "$work/before.png" && at_least "$(share "$work/before.png" $bar)" 0.01; }
-poll 10 bar_shown || fail "the bar does not show before the saver starts"
+poll 10 bar_shown || fail "the bar does not show before the saver starts (share $(share "$work/before.png" $bar))"
 desktop=$(convert "$work/before.png" -format '#%[hex:p{320,300}]' info:)
 
 wl_user_command env QZSAVER_FPS=1 qzsaver /s
