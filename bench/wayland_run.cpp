@@ -5,7 +5,8 @@
 // time (user + system) over 8 seconds, its frames a second and the time from the start to the
 // first frame. The cases run in turn, X then Wayland, so that a busy host touches both alike;
 // under --fps 0 the Wayland saver is paced by the output's refresh (60 Hz headless), the X
-// one by nothing.
+// one by nothing; a last case lifts the output's refresh to 1000 Hz to show what the Wayland
+// path draws unpaced.
 #include "support/xvfb_process.h"
 
 #include <benchmark/benchmark.h>
@@ -93,9 +94,22 @@ bool startSway() {
     return false;
 }
 
-// One run of the saver with ENV and ARGS, measured.
+// Sets the sway output's mode (a refresh rate of its own: "1920x1080@1000Hz").
+void setSwayMode(const std::string& mode) {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(work + "/run"))
+        if (entry.path().filename().string().starts_with("sway-ipc.")) {
+            const std::string command = "swaymsg -s '" + entry.path().string() +
+                                        "' output HEADLESS-1 mode " + mode + " >/dev/null";
+            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "swaymsg failed\n");
+            std::this_thread::sleep_for(200ms);
+        }
+}
+
+// One run of the saver with ENV and ARGS, measured; MODE, when given, is the sway output's.
 void saverRun(benchmark::State& state, std::vector<std::string> env,
-              std::vector<std::string> args) {
+              std::vector<std::string> args, std::string mode) {
+    if (!mode.empty()) setSwayMode(mode);
     const std::string err = work + "/stderr.txt";
     env.push_back("HOME=" + work);
     env.push_back("QZSAVER_WINDIR=" + work);
@@ -144,8 +158,8 @@ void saverRun(benchmark::State& state, std::vector<std::string> env,
 }
 
 void registerRun(const std::string& name, std::vector<std::string> env,
-                 std::vector<std::string> args) {
-    benchmark::RegisterBenchmark(name.c_str(), saverRun, env, args)
+                 std::vector<std::string> args, std::string mode = "") {
+    benchmark::RegisterBenchmark(name.c_str(), saverRun, env, args, mode)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kSecond);
@@ -170,8 +184,12 @@ int main(int argc, char** argv) {
     for (const char* fps : {"30", "0"}) {
         registerRun(std::string("x11Hosted/fps") + fps, x,
                     {"--root", "--folder", folder, "--fps", fps});
-        registerRun(std::string("wayland/fps") + fps, wl, {"/s", "--folder", folder, "--fps", fps});
+        registerRun(std::string("wayland/fps") + fps, wl, {"/s", "--folder", folder, "--fps", fps},
+                    "1920x1080@60Hz");
     }
+    // What the Wayland path draws when the output's refresh does not hold it back.
+    registerRun("wayland/fps0/refresh1000Hz", wl, {"/s", "--folder", folder, "--fps", "0"},
+                "1920x1080@1000Hz");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
