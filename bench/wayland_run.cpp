@@ -17,9 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -75,10 +75,13 @@ bool startSway() {
         dup2(null, 1), dup2(null, 2);
         if (getuid() == 0 && (setgid(gid) != 0 || setuid(uid) != 0)) _exit(126);
         std::string runtime = "XDG_RUNTIME_DIR=" + run, home = "HOME=" + work;
-        char* env[] = {runtime.data(), home.data(), const_cast<char*>("WLR_BACKENDS=headless"),
+        char* env[] = {runtime.data(),
+                       home.data(),
+                       const_cast<char*>("WLR_BACKENDS=headless"),
                        const_cast<char*>("WLR_RENDERER=pixman"),
                        const_cast<char*>("WLR_LIBINPUT_NO_DEVICES=1"),
-                       const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+                       const_cast<char*>("PATH=/usr/bin:/bin"),
+                       nullptr};
         execle("/usr/bin/sway", "sway", "-c", config.c_str(), static_cast<char*>(nullptr), env);
         _exit(127);
     }
@@ -107,8 +110,8 @@ void setSwayMode(const std::string& mode) {
 }
 
 // One run of the saver with ENV and ARGS, measured; MODE, when given, is the sway output's.
-void saverRun(benchmark::State& state, std::vector<std::string> env,
-              std::vector<std::string> args, std::string mode) {
+void saverRun(benchmark::State& state, std::vector<std::string> env, std::vector<std::string> args,
+              std::string mode) {
     if (!mode.empty()) setSwayMode(mode);
     const std::string err = work + "/stderr.txt";
     env.push_back("HOME=" + work);
@@ -152,7 +155,8 @@ void saverRun(benchmark::State& state, std::vector<std::string> env,
         waitpid(pid, &status, 0);
         state.SetIterationTime(seconds);
         state.counters["saver_cpu_%"] = 100 * cpu;
-        state.counters["frames/s"] = last == std::string::npos ? 0 : std::atof(fpsLog.c_str() + last + 5);
+        state.counters["frames/s"] =
+            last == std::string::npos ? 0 : std::atof(fpsLog.c_str() + last + 5);
         state.counters["first_frame_ms"] = firstFrameMs;
     }
 }

@@ -46,7 +46,7 @@ int hostedMonitorIndex = 0;
 
 namespace {
 
-bool hostedMode = false; // written once, by useHostedWindow
+bool hostedMode = false;                              // written once, by useHostedWindow
 BackendRequest requested = BackendRequest::automatic; // written by requestBackend
 
 enum class Kind { headless, x11, wayland };
@@ -64,9 +64,8 @@ BackendRequest requestFromEnvironment() {
     if (name == "x11") return BackendRequest::x11;
     if (name == "wayland") return BackendRequest::wayland;
     if (name == "headless") return BackendRequest::headless;
-    std::fprintf(stderr,
-                 "qzsaver: QZSAVER_BACKEND=\"%s\" is not x11, wayland or headless; ignored\n",
-                 text);
+    std::fprintf(
+        stderr, "qzsaver: QZSAVER_BACKEND=\"%s\" is not x11, wayland or headless; ignored\n", text);
     return BackendRequest::automatic;
 }
 

@@ -44,4 +44,3 @@ void reportFrameRate() {
 }
 
 } // namespace platform::internal
-

@@ -81,7 +81,8 @@ bool readDashOption(const std::vector<std::string>& args, size_t& i, CommandOpti
         }
     } else if (name == "idle") {
         if (!readCount(value, 1, 9999, o.idleSeconds)) {
-            o.error = "--idle needs a whole number of seconds from 1 to 9999, not \"" + value + "\"";
+            o.error =
+                "--idle needs a whole number of seconds from 1 to 9999, not \"" + value + "\"";
             return false;
         }
     } else if (name == "x11") {

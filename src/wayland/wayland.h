@@ -58,7 +58,7 @@ struct Output {
     xdg_toplevel* toplevel = nullptr;
     wp_viewport* viewport = nullptr;
     wp_fractional_scale_v1* fractional = nullptr;
-    int preferredScale120 = 0; // from the fractional-scale protocol; 0: none offered
+    int preferredScale120 = 0;               // from the fractional-scale protocol; 0: none offered
     int logicalWidth = 0, logicalHeight = 0; // from the last configure
     bool configured = false;                 // a configure has been acknowledged
     bool shown = false;                      // a buffer has been committed

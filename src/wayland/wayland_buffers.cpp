@@ -45,8 +45,8 @@ bool makeBuffer(Buffer& b, int width, int height) {
         return false;
     }
     wl_shm_pool* pool = wl_shm_create_pool(wl.shm, fd, int32_t(bytes));
-    b.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, int32_t(stride),
-                                         WL_SHM_FORMAT_XRGB8888);
+    b.buffer =
+        wl_shm_pool_create_buffer(pool, 0, width, height, int32_t(stride), WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool); // the buffer keeps what it needs of the pool
     close(fd);
     wl_buffer_add_listener(b.buffer, &bufferListener, &b);

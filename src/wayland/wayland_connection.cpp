@@ -55,8 +55,8 @@ void onScale(void* data, wl_output*, int32_t factor) {
 void onName(void*, wl_output*, const char*) {}
 void onDescription(void*, wl_output*, const char*) {}
 
-const wl_output_listener outputListener = {onGeometry, onMode, onDone, onScale, onName,
-                                           onDescription};
+const wl_output_listener outputListener = {onGeometry, onMode, onDone,
+                                           onScale,    onName, onDescription};
 
 void addOutput(uint32_t name, uint32_t version) {
     auto o = std::make_unique<Output>();
@@ -110,7 +110,8 @@ void onGlobal(void*, wl_registry*, uint32_t name, const char* interface, uint32_
         wl.fractionalScale = bind<wp_fractional_scale_manager_v1>(
             name, wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (is == ext_idle_notifier_v1_interface.name) {
-        wl.idleNotifier = bind<ext_idle_notifier_v1>(name, ext_idle_notifier_v1_interface, version, 1);
+        wl.idleNotifier =
+            bind<ext_idle_notifier_v1>(name, ext_idle_notifier_v1_interface, version, 1);
     } else if (is == org_kde_kwin_idle_interface.name) {
         wl.kdeIdle = bind<org_kde_kwin_idle>(name, org_kde_kwin_idle_interface, version, 1);
     } else if (is == wl_seat_interface.name && !wl.seat) {
@@ -134,8 +135,8 @@ void checkConnection() {
         const wl_interface* interface = nullptr;
         uint32_t id = 0;
         const uint32_t code = wl_display_get_protocol_error(wl.display, &interface, &id);
-        fail("the Wayland compositor reported a protocol error " + std::to_string(code) +
-             " on " + (interface ? interface->name : "an object"));
+        fail("the Wayland compositor reported a protocol error " + std::to_string(code) + " on " +
+             (interface ? interface->name : "an object"));
     }
     fail("the connection to the Wayland display was lost");
 }
@@ -153,8 +154,7 @@ void connect() {
     wl_registry_add_listener(wl.registry, &registryListener, nullptr);
     roundtrip(); // the globals
     roundtrip(); // what the outputs and the seat say of themselves
-    if (!wl.compositor || !wl.shm)
-        fail("the Wayland compositor offers no wl_compositor or wl_shm");
+    if (!wl.compositor || !wl.shm) fail("the Wayland compositor offers no wl_compositor or wl_shm");
     if (!wl.layerShell && !wl.wmBase)
         fail("the Wayland compositor offers neither zwlr_layer_shell_v1 nor xdg_wm_base");
 }

@@ -49,7 +49,8 @@ bool waitUntilIdle(int milliseconds, std::string& error) {
         return true;
     }
     if (wl.kdeIdle) {
-        org_kde_kwin_idle_timeout* t = org_kde_kwin_idle_get_idle_timeout(wl.kdeIdle, wl.seat, timeout);
+        org_kde_kwin_idle_timeout* t =
+            org_kde_kwin_idle_get_idle_timeout(wl.kdeIdle, wl.seat, timeout);
         org_kde_kwin_idle_timeout_add_listener(t, &kdeListener, nullptr);
         while (!idled)
             dispatch(-1);

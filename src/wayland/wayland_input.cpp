@@ -88,8 +88,8 @@ void onAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
 void onAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
 
 const wl_pointer_listener pointerListener = {
-    onEnter,      onLeave,    onMotion,       onButton,       onAxis,
-    onFrame,      onAxisSource, onAxisStop,   onAxisDiscrete, onAxisValue120,
+    onEnter, onLeave,      onMotion,   onButton,       onAxis,
+    onFrame, onAxisSource, onAxisStop, onAxisDiscrete, onAxisValue120,
 };
 
 // ---- Keyboard -------------------------------------------------------------------------------

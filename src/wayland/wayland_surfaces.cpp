@@ -49,13 +49,13 @@ void onLayerClosed(void* data, zwlr_layer_surface_v1*) {
 const zwlr_layer_surface_v1_listener layerListener = {onLayerConfigure, onLayerClosed};
 
 void makeLayerSurface(Output& o) {
-    o.layer = zwlr_layer_shell_v1_get_layer_surface(
-        wl.layerShell, o.surface, o.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "qzsaver");
+    o.layer = zwlr_layer_shell_v1_get_layer_surface(wl.layerShell, o.surface, o.output,
+                                                    ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "qzsaver");
     zwlr_layer_surface_v1_add_listener(o.layer, &layerListener, &o);
     zwlr_layer_surface_v1_set_anchor(
         o.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                      ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-    zwlr_layer_surface_v1_set_size(o.layer, 0, 0); // the whole output
+    zwlr_layer_surface_v1_set_size(o.layer, 0, 0);         // the whole output
     zwlr_layer_surface_v1_set_exclusive_zone(o.layer, -1); // over panels, not beside them
     zwlr_layer_surface_v1_set_keyboard_interactivity(
         o.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);

@@ -4,8 +4,8 @@
 // program ends, before a message box and before an idle wait.
 #include "platform/window_backends.h"
 
-#include "raster/gdi.h"
 #include "platform/messages.h"
+#include "raster/gdi.h"
 #include "wayland/wayland.h"
 
 #include <algorithm>
@@ -15,8 +15,6 @@
 namespace platform::waylandBackend {
 
 namespace {
-
-
 
 // Written by the calls below.
 struct WindowState {
@@ -62,7 +60,7 @@ void setPointerPos(int x, int y) {
     int width, height;
     screenSize(width, height);
     parkPointer(std::clamp(x, 0, std::max(width - 1, 0)),
-                         std::clamp(y, 0, std::max(height - 1, 0)));
+                std::clamp(y, 0, std::max(height - 1, 0)));
 }
 
 void pointerPos(int& x, int& y) {
@@ -110,7 +108,8 @@ void extraOutputSize(int index, int& width, int& height) {
 }
 
 void presentExtraOutput(int index, Surface& surface) {
-    if (index >= 0 && index < extraOutputCount()) presentOn(*wl.outputs[size_t(index) + 1], surface);
+    if (index >= 0 && index < extraOutputCount())
+        presentOn(*wl.outputs[size_t(index) + 1], surface);
 }
 
 // The surfaces stay up, showing the last frame, until the next scene's first one.

@@ -162,7 +162,8 @@ TEST(CommandLineRun, WithoutTheDisplayItNeedsTheProgramSaysWhich) {
         {none + "WAYLAND_DISPLAY=qz-none", "--root", {"no X display"}},
         {none + "WAYLAND_DISPLAY=qz-none", "/c", {"no X display"}},
         {none + "WAYLAND_DISPLAY=qz-none QZSAVER_BACKEND=x11", "/s", {"no X display"}},
-        {none + "QZSAVER_BACKEND=bogus", "/s",
+        {none + "QZSAVER_BACKEND=bogus",
+         "/s",
          {"QZSAVER_BACKEND=\"bogus\" is not x11, wayland or headless", "neither"}},
     };
     for (const auto& c : cases) {
