@@ -79,15 +79,31 @@ wtype -s 300 -k space || fail "wtype failed"
 more_loads() { [ "$(loads)" -gt "$before" ]; }
 poll 5 more_loads || fail "a key did not show the next scene"
 
-# No frame callbacks (the compositor stopped, as while an output is off): no drawing, no CPU.
+# No frame callbacks, no drawing, no CPU (at most 2 % over 2 s), and drawing again after.
 gone "$saver" && fail "the saver ended"
+sleeps() {
+    local ticks used
+    sleep 0.5
+    ticks=$(cpu_ticks "$saver")
+    sleep 2
+    used=$(($(cpu_ticks "$saver") - ticks))
+    [ "$used" -le 4 ] || fail "the saver used $used clock ticks in 2 s $1"
+}
+# Every output off, where this sway's backend takes it (the headless one of sway 1.7 refuses).
+swaymsg output '*' dpms off >/dev/null 2>&1
+if swaymsg -t get_outputs | tr -d ' \n' | grep -q '"dpms":false'; then
+    sleeps "with every output off"
+    swaymsg output '*' dpms on >/dev/null || fail "dpms on failed"
+    both_shown
+else
+    # On again in sway's stored output settings too, which outputs added later take.
+    swaymsg output '*' dpms on >/dev/null 2>&1
+    echo "note: this sway does not switch its headless outputs off; a stopped compositor stands in"
+fi
+# The compositor stopped: it sends no frame callbacks, as while the outputs are off.
 kill -STOP "$SWAY_PID"
-sleep 0.5
-ticks=$(cpu_ticks "$saver")
-sleep 2
-used=$(($(cpu_ticks "$saver") - ticks))
+sleeps "while the compositor sent no frame callbacks"
 kill -CONT "$SWAY_PID"
-[ "$used" -le 4 ] || fail "the saver used $used clock ticks in 2 s without frame callbacks"
 both_shown
 
 # An output added while it runs.
