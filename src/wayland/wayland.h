@@ -83,6 +83,8 @@ struct Connection {
     wl_seat* seat = nullptr;
     // In the order the compositor announced them: the first is the saver window's.
     std::vector<std::unique_ptr<Output>> outputs;
+    // Outputs gone while events were handled, kept until no call holds them (releaseRetired).
+    std::vector<std::unique_ptr<Output>> retired;
     bool surfacesWanted = false; // a saver window is open: new outputs get a surface
     std::string caption;         // the toplevels' title
 };
@@ -102,6 +104,10 @@ void dispatch(int timeoutMs);
 
 // Waits until the compositor has handled every request sent so far, handling events meanwhile.
 void roundtrip();
+
+// Frees the outputs that went away; call only where no Output is held (the backend table's
+// calls, before they handle events).
+void releaseRetired();
 
 // ---- wayland_surfaces.cpp -------------------------------------------------------------------
 

@@ -83,9 +83,10 @@ Buffer* awaitFree(Output& o, int width, int height) {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(releaseWaitMs);
     for (;;) {
+        if (!o.surface) return nullptr; // taken down while we waited
         if (Buffer* b = findFree(o, width, height)) return b;
         const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-        if (left <= 0 || !o.surface) return nullptr;
+        if (left <= 0) return nullptr;
         dispatch(int(left));
     }
 }

@@ -76,6 +76,9 @@ void removeOutput(uint32_t name) {
         wl_output_release((*at)->output);
     else
         wl_output_destroy((*at)->output);
+    (*at)->output = nullptr;
+    // A frame being shown on it may be waiting for a buffer further up the stack.
+    wl.retired.push_back(std::move(*at));
     wl.outputs.erase(at);
 }
 
@@ -179,6 +182,10 @@ void dispatch(int timeoutMs) {
             fail("the connection to the Wayland display was lost");
     }
     if (wl_display_dispatch_pending(d) < 0) checkConnection();
+}
+
+void releaseRetired() {
+    wl.retired.clear();
 }
 
 void roundtrip() {

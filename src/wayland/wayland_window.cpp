@@ -122,6 +122,7 @@ void closeSaverWindow() {
 
 PumpResult pumpOneMessage() {
     connect();
+    releaseRetired();
     dispatch(0);
     return internal::takeMessage();
 }
