@@ -62,12 +62,18 @@ class StandaloneTest : public testing::Test {
 
     Display* d() const { return server.display; }
 
-    void startSaver() {
-        saver.start({"/s"},
-                    {"DISPLAY=" + server.name, "HOME=" + home.path,
-                     std::string("PATH=") + std::getenv("PATH")},
-                    home.path + "/err.txt");
+    // DISPLAY, HOME, PATH, EXTRA and the sanitizers' settings of a sanitizer build.
+    std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> env = {"DISPLAY=" + server.name, "HOME=" + home.path,
+                                        std::string("PATH=") + std::getenv("PATH")};
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                env.push_back(name + ("=" + std::string(value)));
+        env.insert(env.end(), extra.begin(), extra.end());
+        return env;
     }
+
+    void startSaver() { saver.start({"/s"}, environment(), home.path + "/err.txt"); }
 
     Picture monitorPicture(const Monitor& m) const {
         return grabArea(d(), DefaultRootWindow(d()), m.x, m.y, m.width, m.height);
@@ -247,9 +253,7 @@ TEST_F(StandaloneTest, HostedInstancesOnNeighbouringMonitorsShowDifferentScenes)
             XMapWindow(d(), windows[i]);
             XSync(d(), False);
             instances[i].start({"--window-id", std::to_string(windows[i])},
-                               {"DISPLAY=" + server.name, "HOME=" + home.path,
-                                std::string("PATH=") + std::getenv("PATH"),
-                                std::string("QZSAVER_SEED=") + seed},
+                               environment({std::string("QZSAVER_SEED=") + seed}),
                                home.path + "/err" + std::to_string(i) + ".txt");
         }
         for (int i = 0; i < 2; ++i)
