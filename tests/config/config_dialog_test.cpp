@@ -1,5 +1,6 @@
 // Dialog 4's description and the help text in both languages.
 #include "config/config_dialog.h"
+#include "config/config_layout.h"
 #include "config/help_text.h"
 #include "records/startup.h"
 #include "settings/settings.h"
