@@ -2,6 +2,8 @@
 // the Windows directory and WIN.INI.
 #include "platform/platform.h"
 
+#include "platform/internal.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -253,6 +255,8 @@ bool writeAll(int fd, const std::string& data) {
 
 } // namespace
 
+std::string (*internal::temporaryNamePart)() = randomText;
+
 bool writeFileAtomic(const std::string& path, const std::string& data) {
     const std::string target = resolvePath(path);
     const size_t slash = target.rfind('/');
@@ -267,7 +271,7 @@ bool writeFileAtomic(const std::string& path, const std::string& data) {
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = stem + randomText();
+        temporary = stem + internal::temporaryNamePart();
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) return false;
     }
