@@ -1,7 +1,6 @@
 // The drawing-script runner and PPM images.
 #include "raster/gdi_script.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>

@@ -1,7 +1,7 @@
 // The rasterizer against the reference images: every case, geometry and text, pixel for
 // pixel.
-#include "raster/gdi_script.h"
 #include "platform/platform.h"
+#include "raster/gdi_script.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,8 @@ std::string caseName(const testing::TestParamInfo<ReferenceCase>& info) {
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Geometry, RasterReference,
-                         testing::ValuesIn(casesIn("cases", "expected")), caseName);
+INSTANTIATE_TEST_SUITE_P(Geometry, RasterReference, testing::ValuesIn(casesIn("cases", "expected")),
+                         caseName);
 INSTANTIATE_TEST_SUITE_P(Text, RasterReference,
                          testing::ValuesIn(casesIn("cases-text", "expected-text")), caseName);
 

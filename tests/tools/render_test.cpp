@@ -3,8 +3,8 @@
 // The golden PNGs, label glyphs included, are compared pixel for pixel. To make them anew
 // after a deliberate change of the picture, run this test program with QZ_UPDATE_GOLDEN=1 and
 // look at the new images.
-#include "raster/gdi.h"
 #include "platform/platform.h"
+#include "raster/gdi.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -42,16 +42,14 @@ TEST(QzlRender, FramesMatchTheGoldenImages) {
         {"builtin-wireframe", "missing.qzl --size 320x240 --frame 12", 1}, // drawn, but fails
         {"vase-shaded", "'" + data + "/render/vase.qzl' --size 320x240 --frame 3"},
         {"vase-palette", "'" + data + "/render/vase.qzl' --size 320x240 --frame 3 --colours 256"},
-        {"labels",
-         "'" + data + "/render/labels.qzl' --size 320x240 --settings '" + data +
-             "/render/labels_ini.dat'"},
+        {"labels", "'" + data + "/render/labels.qzl' --size 320x240 --settings '" + data +
+                       "/render/labels_ini.dat'"},
         // Drawn in bands by several threads: the same images.
         {"vase-shaded", "'" + data + "/render/vase.qzl' --size 320x240 --frame 3 --threads 3"},
         {"vase-palette",
          "'" + data + "/render/vase.qzl' --size 320x240 --frame 3 --colours 256 --threads 8"},
-        {"labels",
-         "'" + data + "/render/labels.qzl' --size 320x240 --threads 2 --settings '" + data +
-             "/render/labels_ini.dat'"},
+        {"labels", "'" + data + "/render/labels.qzl' --size 320x240 --threads 2 --settings '" +
+                       data + "/render/labels_ini.dat'"},
         {"builtin-wireframe", "missing.qzl --size 320x240 --frame 12 --threads 5", 1},
     };
     const bool update = std::getenv("QZ_UPDATE_GOLDEN") != nullptr;
