@@ -94,8 +94,10 @@ int runProgram(int argc, char** argv) {
     renderThreads = options.drawingThreads;
     chooseHostedWindow();
     startProgram(argc, argv);
-    if (options.configure)
+    if (options.configure) {
+        platform::makeWindowsDirectory(); // a write there says so when it failed
         runConfiguration();
+    }
     else
         runSaver();
     return 0;

@@ -4,8 +4,8 @@
 // glyph boxes, as the raster text cases are, so that another release of the font renderer
 // does not fail it. To make them anew after a deliberate change of the picture, run this test
 // program with QZ_UPDATE_GOLDEN=1 and look at the new images.
-#include "raster/gdi.h"
 #include "platform/platform.h"
+#include "raster/gdi.h"
 #include "records/display.h"
 #include "render/renderer.h"
 #include "saver/motion.h"
@@ -190,6 +190,8 @@ TEST(QzlRender, BadArgumentsAndFilesAreReported) {
     EXPECT_EQ(render(dir, "missing.qzl -o m.png"), 1);
     EXPECT_TRUE(std::ifstream(dir.path + "/m.png").good());
     EXPECT_NE(dir.read("log.txt").find("missing.qzl: no such file"), std::string::npos);
+    EXPECT_EQ(render(dir, "/dev/zero -o z.png"), 1);
+    EXPECT_NE(dir.read("log.txt").find("/dev/zero: a device, not a file"), std::string::npos);
 }
 
 } // namespace
