@@ -473,10 +473,11 @@ FileStatus writeProfileString(const std::string& section, const std::string& key
                               const std::string& value) {
     const std::string path = windowsDirectory() + "/win.ini";
     if (foreignLink(path)) return FileStatus::foreignLink;
+    makeWindowsDirectory(); // the write says so when it could not be made
     std::string old;
     // A file that exists but cannot be read is never taken as empty: that would wipe every
     // other program's settings.
-    if (fileKind(path) != "missing")
+    if (fileExists(path))
         if (const FileStatus read = readSmallFile(path, profileLimit, old);
             read != FileStatus::done)
             return read;

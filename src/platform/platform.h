@@ -107,8 +107,8 @@ std::string currentDirectory();
 // trailing "/". Only named: the saver, which writes nothing, never creates it.
 std::string windowsDirectory();
 
-// Creates the Windows directory and the folders above it when missing, for configuration
-// mode, which writes there. False when it cannot be made.
+// Creates the Windows directory and the folders above it when missing, before a file is
+// written there (configuration mode). False when it cannot be made.
 bool makeWindowsDirectory();
 
 // The sample scenes that come with the program, without a trailing "/": beside an installed

@@ -53,6 +53,7 @@ std::string markerLine(const std::string& folder) {
 void writeMarkerFile(const std::string& folder) {
     const std::string marker = markerFilePath();
     if (platform::foreignLink(marker)) refuseForeignLink(marker);
+    platform::makeWindowsDirectory();
     if (!platform::writeFileAtomic(marker, markerLine(folder)))
         fatalError("The file " + marker + " cannot be written.");
 }

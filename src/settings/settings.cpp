@@ -167,6 +167,7 @@ void saveSettings() {
             out += colourLines(pair[0]) + colourLines(pair[1]);
         out += (scene.pointCount == 0 ? std::string("Kein Objekt") : sceneFilePath) + "\r\n";
     }
+    if (path != parameterFileName) platform::makeWindowsDirectory();
     if (!platform::writeFileAtomic(path, out))
         fatalError("The parameter file " + path + " cannot be written.");
 }

@@ -94,10 +94,8 @@ int runProgram(int argc, char** argv) {
     renderThreads = options.drawingThreads;
     chooseHostedWindow();
     startProgram(argc, argv);
-    if (options.configure) {
-        platform::makeWindowsDirectory(); // a write there says so when it failed
+    if (options.configure)
         runConfiguration();
-    }
     else
         runSaver();
     return 0;
