@@ -1,11 +1,10 @@
 // Fill speed of the rasterizer at 1920 x 1080: the per-frame clear against memset of the
-// same buffer (at 3840 x 2160 too); polygon fills against cairo's aliased even-odd fill of the same polygons, for
-// two sets (the small shapes of a large swept scene, and 2000 big polygons of about 400 x 300);
-// long horizontal spans (rectangles N pixels wide, the whole height) against wmemset of the
-// same rows; the plain and the AVX2 row store loops against the widest this processor runs;
-// the general polygon fill against the one for outlines monotone in y. The ratios of
-// pairs measured in turn, frame by frame, are the ones to trust on a shared machine; the run
-// prints them at its end.
+// same buffer (at 3840 x 2160 too); polygon fills against cairo's aliased even-odd fill of the same
+// polygons, for two sets (the small shapes of a large swept scene, and 2000 big polygons of about
+// 400 x 300); long horizontal spans (rectangles N pixels wide, the whole height) against wmemset of
+// the same rows; the plain and the AVX2 row store loops against the widest this processor runs; the
+// general polygon fill against the one for outlines monotone in y. The ratios of pairs measured in
+// turn, frame by frame, are the ones to trust on a shared machine; the run prints them at its end.
 #include "raster/gdi.h"
 #include "raster/gdi_paint.h"
 
@@ -115,7 +114,10 @@ void BM_ClearInTurn(benchmark::State& state) {
     dc.target = &surface;
     uint8_t c = 0;
     state.counters["clear_over_memset"] = timeInTurn(
-        state, [&] { clearSurface(dc, Rgb{c, uint8_t(c + 1), c}), ++c; },
+        state,
+        [&] {
+            clearSurface(dc, Rgb{c, uint8_t(c + 1), c}), ++c;
+        },
         [&] { std::memset(surface.pixels.data(), c++, surface.pixels.size() * sizeof(uint32_t)); });
 }
 BENCHMARK(BM_ClearInTurn)
@@ -361,8 +363,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
                                                   : runs.size() == 1)
                 for (const char* counter :
-                     {"clear_over_memset", "cairo_over_ours", "ours_over_wmemset", "plain_over_widest",
-                      "avx2_over_widest", "general_over_monotone"})
+                     {"clear_over_memset", "cairo_over_ours", "ours_over_wmemset",
+                      "plain_over_widest", "avx2_over_widest", "general_over_monotone"})
                     if (auto it = run.counters.find(counter); it != run.counters.end())
                         inTurn[counter].emplace_back(run.run_name.str(), it->second);
         for (const Run& run : runs)
