@@ -11,8 +11,10 @@
 #include "render/frame.h"
 #include "render/pool.h"
 #include "render/shading.h"
+#include "render/thread_choice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -107,31 +109,22 @@ void wireframe(DeviceContext& dc) {
 
 } // namespace
 
-namespace {
-
-// Whether to draw in bands. A frame hands the threads five rounds of work, some tens of
-// microseconds in all; by default only frames with more to share than that take the bands
-// (a count given with renderThreads is always obeyed).
-bool bandsPayOff(const Surface& target) {
-    if (renderThreads != 0) return renderThreads > 1;
-    if (frameThreads() <= 1) return false;
-    const long long pixels = (long long)target.width * target.height;
-    return pixels >= (1 << 19) || frameElements() >= 2048;
-}
-
-} // namespace
-
 void renderScene(DeviceContext& dc) {
     if (!dc.target) return;
-    if (bandsPayOff(*dc.target)) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool bands =
+        drawInBands((long long)dc.target->width * dc.target->height, frameElements());
+    if (bands) {
         renderInBands(dc);
-        return;
+    } else {
+        setUpFrame(dc, true);
+        pointsPass(dc);
+        markPoints(dc.target->width, dc.target->height);
+        if (display.solidMode)
+            solidElements(dc);
+        else
+            wireframe(dc);
     }
-    setUpFrame(dc, true);
-    pointsPass(dc);
-    markPoints(dc.target->width, dc.target->height);
-    if (display.solidMode)
-        solidElements(dc);
-    else
-        wireframe(dc);
+    noteFrameTime(bands,
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
