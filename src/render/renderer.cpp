@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -56,11 +57,35 @@ int collectPlaneVertices(int e) {
 
 namespace {
 
-void drawPlane(DeviceContext& dc, int e) {
+// Per element, the fill of a plane with a shade of its own this frame, found in element order
+// before the planes are drawn: the arithmetic (four divisions a plane) then overlaps from
+// plane to plane instead of holding up each polygon of the depth order. Pattern -1 marks a
+// plane that takes the shade carried in drawing order.
+std::vector<PlaneFill> fills;
+
+void prepareFills(bool shadingOn) {
+    const int elements = frameElements();
+    if (int(fills.size()) < elements + 1) fills.resize(size_t(elements) + 1);
+    for (int e = 1; e <= elements; ++e) {
+        if (!scene.elementIsPlane[e]) continue;
+        const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
+        fills[size_t(e)] = std::isnan(shade) ? PlaneFill{-1, {}} : planeFillOf(e, shade);
+    }
+}
+
+// Plane E filled as choosePlaneFill would fill it.
+void drawPlane(DeviceContext& dc, int e, bool shadingOn) {
     const int n = collectPlaneVertices(e);
     if (n <= 1) return;
     selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
-    choosePlaneFill(dc, e);
+    PlaneFill fill = fills[size_t(e)];
+    if (shadingOn) {
+        if (fill.pattern >= 0)
+            shading.planeShade = shading.planeShades[size_t(e)];
+        else
+            fill = planeFillOf(e, shading.planeShade);
+    }
+    applyPlaneFill(dc, fill);
     polygon(dc, scene.polygonX.data(), scene.polygonY.data(), n);
 }
 
@@ -74,6 +99,8 @@ void solidElements(DeviceContext& dc) {
     buildSortKeys();
     sortRange(1, frameElements());
     shadePlanes();
+    const bool shadingOn = (settings.settingsFlags & flagShading) != 0;
+    prepareFills(shadingOn);
     const uint32_t* positions = markPositions();
     const uint8_t* flags = markFlags();
     for (int k = frameElements(); k >= 1; --k) {
@@ -81,7 +108,7 @@ void solidElements(DeviceContext& dc) {
         if (k > listAhead) {
             const int ahead = depthElement(k - listAhead);
             __builtin_prefetch(&elementPoint(ahead, 1));
-            __builtin_prefetch(&scene.elementColor[ahead]);
+            __builtin_prefetch(&fills[size_t(ahead)]);
             if (ahead < int(shading.planeShades.size()))
                 __builtin_prefetch(&shading.planeShades[ahead]);
         }
@@ -96,7 +123,7 @@ void solidElements(DeviceContext& dc) {
         }
         const int e = depthElement(k);
         if (scene.elementIsPlane[e])
-            drawPlane(dc, e);
+            drawPlane(dc, e, shadingOn);
         else
             drawLineElement(dc, e);
     }
