@@ -73,11 +73,14 @@ void prepareFills(bool shadingOn) {
     }
 }
 
-// Plane E filled as choosePlaneFill would fill it.
-void drawPlane(DeviceContext& dc, int e, bool shadingOn) {
+// Plane E filled as choosePlaneFill would fill it. NULL_PEN tells whether DC's pen is already
+// the null pen of the planes, so that a run of planes selects it once (measured: a selection
+// per plane held up every polygon on a colour passed through memory).
+void drawPlane(DeviceContext& dc, int e, bool shadingOn, bool& nullPen) {
     const int n = collectPlaneVertices(e);
     if (n <= 1) return;
-    selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
+    if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
+    nullPen = true;
     PlaneFill fill = fills[size_t(e)];
     if (shadingOn) {
         if (fill.pattern >= 0)
@@ -103,6 +106,7 @@ void solidElements(DeviceContext& dc) {
     prepareFills(shadingOn);
     const uint32_t* positions = markPositions();
     const uint8_t* flags = markFlags();
+    bool nullPen = false;
     for (int k = frameElements(); k >= 1; --k) {
         // (Written out here: GCC drops calls of a helper that only prefetches.)
         if (k > listAhead) {
@@ -122,10 +126,12 @@ void solidElements(DeviceContext& dc) {
             }
         }
         const int e = depthElement(k);
-        if (scene.elementIsPlane[e])
-            drawPlane(dc, e, shadingOn);
-        else
+        if (scene.elementIsPlane[e]) {
+            drawPlane(dc, e, shadingOn, nullPen);
+        } else {
             drawLineElement(dc, e);
+            nullPen = false;
+        }
     }
 }
 
