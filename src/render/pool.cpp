@@ -1,8 +1,8 @@
 // The drawing threads. A frame hands the pool several short rounds of jobs, a fraction of a
-// millisecond each, so idle threads first spin a little before they sleep: waking a sleeping
-// thread costs about as much as a round. A round ends when its jobs are done, not when every
-// thread has looked in: a thread the system wakes late (a loaded machine may keep it off a
-// core for milliseconds) finds the jobs taken and holds nobody up.
+// millisecond each, so idle threads first spin a little before they sleep (unless told not
+// to): waking a sleeping thread costs about as much as a round. A round ends when its jobs are
+// done, not when every thread has looked in: a thread the system wakes late (a loaded machine may
+// keep it off a core for milliseconds) finds the jobs taken and holds nobody up.
 #include "render/pool.h"
 
 #include "raster/gdi.h"
@@ -45,6 +45,13 @@ namespace {
 
 constexpr int spinRounds = 4000; // about 0.1 ms of pauses before a thread sleeps
 
+std::atomic<bool> spinning{true};
+
+// The pauses a wait spins before it sleeps.
+int spinLimit() {
+    return spinning.load(std::memory_order_relaxed) ? spinRounds : 0;
+}
+
 struct Pool {
     std::vector<std::thread> threads;
     // A round: the job and its count, `next` the round's number (high 32 bits) and the next
@@ -86,7 +93,7 @@ void work(Pool* p) {
     uint32_t seen = 0;
     for (;;) {
         uint32_t now = p->round.load(std::memory_order_acquire);
-        for (int spin = 0; now == seen && spin < spinRounds; ++spin) {
+        for (int spin = 0, limit = spinLimit(); now == seen && spin < limit; ++spin) {
             QZ_PAUSE();
             now = p->round.load(std::memory_order_acquire);
         }
@@ -131,6 +138,10 @@ void relax() {
     QZ_PAUSE();
 }
 
+void setSpinning(bool on) {
+    spinning.store(on, std::memory_order_relaxed);
+}
+
 void run(int count, JobFunction function, void* context) {
     if (count <= 0) return;
     const int helpers = std::min(frameThreads(), count) - 1;
@@ -153,7 +164,7 @@ void run(int count, JobFunction function, void* context) {
     p.round.notify_all();
     takeJobs(p, r);
     int done = p.finished.load(std::memory_order_acquire);
-    for (int spin = 0; done != count && spin < spinRounds; ++spin) {
+    for (int spin = 0, limit = spinLimit(); done != count && spin < limit; ++spin) {
         QZ_PAUSE();
         done = p.finished.load(std::memory_order_acquire);
     }

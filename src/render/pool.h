@@ -20,6 +20,12 @@ void run(int count, JobFunction function, void* context);
 
 // A short pause for a job that waits on work another job of the same round is doing.
 void relax();
+
+// Whether idle threads, and the caller waiting for a round to end, spin a little (about 0.1
+// ms) before they sleep. On (the default) it saves the wake-up of a sleeping thread between
+// the short rounds of an unpaced frame; off, a waiting thread costs no processor time, as a
+// paced saver and a fuzzing run want. Takes effect from the next wait; any thread may call it.
+void setSpinning(bool on);
 } // namespace pool
 
 // runJobs(count, [&](int i) { ... }): the same with any callable.
