@@ -18,8 +18,14 @@ using JobFunction = void (*)(void* context, int index);
 // may run jobs at a time, and a job may not run jobs itself.
 void run(int count, JobFunction function, void* context);
 
-// A short pause for a job that waits on work another job of the same round is doing.
+// A short pause for a job that waits on work another job of the same round is doing; with
+// spinning off, the thread gives up its core instead.
 void relax();
+
+// Whether idle threads spin a little before they sleep (on by default: a frame's rounds follow
+// each other closely). Off, they sleep at once and a waiting thread yields its core, for a
+// process whose threads share one core (a fuzzing worker pinned to it). Set between frames.
+void setSpinning(bool spin);
 } // namespace pool
 
 // runJobs(count, [&](int i) { ... }): the same with any callable.
