@@ -19,6 +19,7 @@
 #include "scene/loader.h"
 #include "target_setup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -40,8 +41,10 @@ const int colourChoices[] = {1 << 24, 256, 16, 2};
 // rounds, so that a worker pinned to one core keeps to it.
 constexpr int bandThreads = 3;
 
-// Scenes past this many points and elements in all draw one frame only: a frame costs about
-// one pass over them, and one input should stay within a few milliseconds.
+// A frame costs about a pass over the points and the elements, and one input should stay
+// within a few milliseconds: only the first elements of a large scene are drawn, and a scene
+// with many points and elements draws one frame only.
+constexpr int drawnElements = 2000;
 constexpr int largeScene = 6000;
 
 unsigned char byteFromEnd(const uint8_t* data, size_t size, size_t k) {
@@ -93,8 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setFitSize(surfaceSize.width, surfaceSize.height);
     loadScene(path);
     if (scene.pointCount + scene.elementCount > largeScene) frames = 1;
-
     prepareView();
+    scene.elementCount = int16_t(std::min<int>(scene.elementCount, drawnElements));
+
     Surface oneSurface, manySurface;
     createSurface(oneSurface, surfaceSize.width, surfaceSize.height);
     createSurface(manySurface, surfaceSize.width, surfaceSize.height);
