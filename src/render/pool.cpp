@@ -1,8 +1,8 @@
 // The drawing threads. A frame hands the pool several short rounds of jobs, a fraction of a
 // millisecond each, so idle threads first spin a little before they sleep (unless spinning is
-// off): waking a sleeping thread costs about as much as a round. A round ends when its jobs are done, not when every
-// thread has looked in: a thread the system wakes late (a loaded machine may keep it off a
-// core for milliseconds) finds the jobs taken and holds nobody up.
+// off): waking a sleeping thread costs about as much as a round. A round ends when its jobs
+// are done, not when every thread has looked in: a thread the system wakes late (a loaded
+// machine may keep it off a core for milliseconds) finds the jobs taken and holds nobody up.
 #include "render/pool.h"
 
 #include "raster/gdi.h"
