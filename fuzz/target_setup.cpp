@@ -15,7 +15,9 @@ std::string folder;
 void startFuzzTarget() {
     setenv("QZSAVER_DISPLAY", "headless", 1);
     const char* tmp = std::getenv("TMPDIR");
-    const std::string base = tmp && *tmp ? tmp : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    const std::string base = tmp && *tmp                     ? tmp
+                             : access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                             : "/tmp";
     std::string pattern = base + "/qzfuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) {
         std::perror("fuzz: cannot make a folder for the inputs");
