@@ -1,5 +1,6 @@
 // The drawing threads run every job of a round exactly once, round after round, whatever
-// the thread count and however late a thread comes to a round.
+// the thread count, however late a thread comes to a round, and whether idle threads spin or
+// sleep at once.
 #include "render/pool.h"
 
 #include <gtest/gtest.h>
