@@ -22,9 +22,11 @@ void run(int count, JobFunction function, void* context);
 // spinning off, the thread gives up its core instead.
 void relax();
 
-// Whether idle threads spin a little before they sleep (on by default: a frame's rounds follow
-// each other closely). Off, they sleep at once and a waiting thread yields its core, for a
-// process whose threads share one core (a fuzzing worker pinned to it). Set between frames.
+// Whether idle threads, and the caller waiting for a round to end, spin a little (about 0.1
+// ms) before they sleep. On (the default) it saves the wake-up of a sleeping thread between
+// the short rounds of an unpaced frame; off, a waiting thread costs no processor time, as a
+// paced saver and a fuzzing worker pinned to one core want. Takes effect from the next wait;
+// any thread may call it.
 void setSpinning(bool spin);
 } // namespace pool
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-// Reads the field that starts at byte AT of CONTENTS and moves AT past its end. A field ends
-// at a line feed or at a comma outside double quotes; a CR before the line feed (or before
-// the end of the text) is dropped, and a field that starts with a double quote loses it and
-// its closing one. False when the text ends before the field does; FIELD then holds what
+// Reads the field that starts at byte AT of CONTENTS and moves AT past its end. Fields are
+// separated by line feeds and by commas that are not quoted; a trailing CR (before the line
+// feed or the end of the text) is not part of the field, and a quoted field comes without
+// its pair of quotes. False when the text ends before the field does; FIELD then holds what
 // was there.
 bool readField(std::string_view contents, size_t& at, std::string& field);
 

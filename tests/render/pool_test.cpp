@@ -12,10 +12,10 @@ namespace {
 
 TEST(Pool, EveryJobOfEveryRoundRunsOnce) {
     const int saved = renderThreads;
-    for (const bool spin : {true, false})
-        for (int threads : {2, 3, 8}) {
-            pool::setSpinning(spin);
+    for (int threads : {2, 3, 8})
+        for (bool spinning : {true, false}) {
             renderThreads = threads;
+            pool::setSpinning(spinning);
             // Many short rounds in a row with changing counts, some shorter than the pool, so
             // that threads come late to rounds and the last round's index is still open.
             for (int round = 0; round < 3000; ++round) {
@@ -25,7 +25,7 @@ TEST(Pool, EveryJobOfEveryRoundRunsOnce) {
                         [&](int i) { runs[size_t(i)].fetch_add(1, std::memory_order_relaxed); });
                 for (int i = 0; i <= count; ++i)
                     ASSERT_EQ(runs[size_t(i)].load(), i < count ? 1 : 0)
-                        << "spin " << spin << " threads " << threads << " round " << round
+                        << "threads " << threads << " spinning " << spinning << " round " << round
                         << " job " << i;
             }
         }
