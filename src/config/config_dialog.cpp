@@ -25,6 +25,7 @@ void enterPath(DialogHandle dialog) {
     if (answer.empty()) return;
     // Nothing is written when win.ini cannot be: the marker file would then disagree with it.
     const std::string winIni = startup.windowsDirectory + "win.ini";
+    if (foreignLink(markerFilePath())) refuseForeignLink(markerFilePath());
     switch (writeProfileString("Qorvel-Show", "DEMOSTRING", answer)) {
     case FileStatus::done:
         break;
@@ -34,6 +35,11 @@ void enterPath(DialogHandle dialog) {
         fatalError("The file " + winIni + " cannot be read; it was left as it is.");
     case FileStatus::cannotWrite:
         fatalError("The file " + winIni + " cannot be written.");
+    case FileStatus::notAFile:
+        fatalError("The file " + winIni + " is " + fileKind(winIni) +
+                   ", not a file; it was left as it is.");
+    case FileStatus::foreignLink:
+        refuseForeignLink(winIni);
     }
     writeMarkerFile(answer);
 }

@@ -23,7 +23,7 @@ chown -R "$host_uid:$host_gid" "$work/scenes"
 cat >"$work/home/.xscreensaver" <<'EOF'
 mode:		one
 selected:	0
-programs:	qzsaver --root
+programs:	"QZ!Saver" qzsaver --root
 timeout:	60
 lock:		False
 fade:		False
