@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the scene files the page's tests drop on it into FOLDER: a bad one (a coordinate
 too large for a double fails the load), an empty one, one of about 14 MB, a torus of 32767
-planes for the frame rate, and labels of many glyphs at every size."""
+planes for the frame rate, and labels of many glyphs at small and large sizes."""
 import math
 import random
 import sys
@@ -46,8 +46,8 @@ lines += ["ENDPLANE", "ENDOBJECT", ""]
 with open(f"{folder}/TORUS.QZL", "w", newline="") as f:
     f.write("\r\n".join(lines))
 
-# Labels of punctuation, digits and letters at depths that give every size from 2 (the far
-# keyframe, frame 1) to 30 (the near one, frame 51).
+# Labels of punctuation, digits and letters: the far keyframe (frame 1) shows them at the
+# smallest sizes, from 2 up, the near one (frame 51) at large sizes.
 texts = ["<{D@&W%$#", "gjpqy;:|!?", "0123456789", "AMNOQRSVXZ", "abcdefhiklm", "nostuvwxz()[",
          "-3.25"]
 lines = ["OPTIONS", "Far,0,720,0,0,30,0,10,0,100,320,240", "Near,0,260,0,0,0,0,3,0,100,320,240",
