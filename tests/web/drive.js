@@ -1,8 +1,8 @@
 // Drives the page in headless Chromium over the DevTools protocol (on a pipe, no library) and
 // checks it against `qzl render`: the canvas of frames 1, 2 and 51 of every sample at three
-// sizes byte for byte, labels with a settings file (also labels of many glyphs at small
-// and large sizes), the files a user may drop (bad, empty, 14 MB: message, built-in object or scene, the
-// page never stalls), a resize, and the frame rates.
+// sizes byte for byte, labels with a settings file (also labels of many glyphs at small and
+// large sizes), the files a user may drop (bad, empty, 14 MB: message, built-in object or
+// scene, the page never stalls), a resize, and the frame rates.
 // Usage: node drive.js URL QZL SAMPLES DATA SCENES [--screenshot FILE]
 'use strict';
 const {spawn, spawnSync} = require('child_process');
