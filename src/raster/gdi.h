@@ -94,6 +94,7 @@ inline Rgb unpackRgb(uint32_t p) {
 }
 
 enum class RasterOp : uint8_t { copy, merge, mask }; // R2_COPYPEN, R2_MERGEPEN, R2_MASKPEN
+inline constexpr int rasterOpCount = 3;              // the operations above
 enum class BkMode : uint8_t { opaque, transparent };
 enum class PenStyle : uint8_t { solid, null };
 enum class BrushKind : uint8_t { solid, pattern, null };

@@ -143,6 +143,8 @@ TEST(QzlRender, BadArgumentsAndFilesAreReported) {
     EXPECT_EQ(render(dir, "missing.qzl -o m.png"), 1);
     EXPECT_TRUE(std::ifstream(dir.path + "/m.png").good());
     EXPECT_NE(dir.read("log.txt").find("missing.qzl: no such file"), std::string::npos);
+    EXPECT_EQ(render(dir, "/dev/zero -o z.png"), 1);
+    EXPECT_NE(dir.read("log.txt").find("/dev/zero: a device, not a file"), std::string::npos);
 }
 
 } // namespace
