@@ -122,7 +122,10 @@ if [ "$failed" -ne 0 ]; then
             [ -f "$input" ] || continue
             echo "fuzz: $target: failing input $input:"
             od -c "$input" | head -20
-            (cd "$work" && "$build/fuzz/fuzz_$target" "$input") || true
+            # Up to 100 times: a frame that differs only when the threads take the bands in
+            # another order may need several runs to show again.
+            (cd "$work" && "$build/fuzz/fuzz_$target" -runs=100 "$input" 2>&1 |
+                grep -v '^INFO:' | head -60) || true
             cp "$input" "$kept/" && echo "fuzz: kept as $kept/$(basename "$input")"
         done
     done
