@@ -1,8 +1,9 @@
 // Drives the page in headless Chromium over the DevTools protocol (on a pipe, no library) and
 // checks it against `qzl render`: the canvas of frames 1, 2 and 51 of every sample at three
-// sizes byte for byte, labels with a settings file, the files a user may drop (bad, empty,
-// 14 MB: message, built-in object or scene, the page never stalls), a resize, and the frame
-// rates. Usage: node drive.js URL QZL SAMPLES DATA SCENES [--screenshot FILE]
+// sizes byte for byte, labels with a settings file (also labels of many glyphs at small and
+// large sizes), the files a user may drop (bad, empty, 14 MB: message, built-in object or
+// scene, the page never stalls), a resize, and the frame rates.
+// Usage: node drive.js URL QZL SAMPLES DATA SCENES [--screenshot FILE]
 'use strict';
 const {spawn, spawnSync} = require('child_process');
 const crypto = require('crypto');
@@ -287,6 +288,7 @@ async function main() {
         const labelSettings = path.join(dataDir, 'render', 'labels_ini.dat');
         await compareFrames('ORION.QZL', path.join(samplesDir, 'ORION.QZL'), 640, 480, labelSettings);
         await compareFrames('labels.qzl', path.join(dataDir, 'render', 'labels.qzl'), 640, 480, labelSettings);
+        await compareFrames('GLYPHS.QZL', path.join(scenesDir, 'GLYPHS.QZL'), 640, 480, labelSettings);
         for (const name of ['GOBLET.QZL', 'HOUSE.QZL'])
             await compareFrames(name, path.join(samplesDir, name), 640, 480, null, 256);
         await evaluate('qzPage.setColours(0); qzPage.openScene("HOUSE.QZL", null, null)');
