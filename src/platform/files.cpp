@@ -2,6 +2,8 @@
 // the Windows directory and WIN.INI.
 #include "platform/platform.h"
 
+#include "platform/internal.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -353,6 +355,8 @@ bool writeAll(int fd, const std::string& data) {
 
 } // namespace
 
+std::string (*internal::temporaryNamePart)() = randomText;
+
 bool writeFileAtomic(const std::string& path, const std::string& data) {
     // Through a link of our own the file it leads to is replaced, and the link stays.
     std::string target;
@@ -367,7 +371,7 @@ bool writeFileAtomic(const std::string& path, const std::string& data) {
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = stem + randomText();
+        temporary = stem + internal::temporaryNamePart();
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) return false;
     }

@@ -1,4 +1,4 @@
-// The marker file "qz!saver.inf" in the Windows directory: its first field is the scene folder.
+// The marker file "qz!saver.inf" beside win.ini: it names the scene folder in its first field.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 #include "records/settings.h"
 #include "records/startup.h"
 #include "render/pool.h"
+#include "render/thread_choice.h"
 #include "saver/saver_mode.h"
 #include "settings/marker_file.h"
 #include "startup/command_line.h"
@@ -92,6 +93,8 @@ int runProgram(int argc, char** argv) {
         return 1;
     }
     renderThreads = options.drawingThreads;
+    // Headless frames run on a virtual clock, unpaced.
+    setFramePace(platform::headless() ? 0 : options.framesPerSecond);
     chooseHostedWindow();
     startProgram(argc, argv);
     if (options.configure)

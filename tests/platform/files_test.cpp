@@ -1,4 +1,5 @@
 // File services: names without regard to case, directory search, WIN.INI, atomic writes.
+#include "platform/internal.h"
 #include "platform/platform.h"
 
 #include "support/tempdir.h"
@@ -105,15 +106,28 @@ void plantUnreadable(const std::string& path) {
 
 } // namespace
 
-TEST(Files, AtomicWriteNeverFollowsALinkPlantedUnderThePredictableName) {
+// The writer's first choice of temporary is taken by a link to another file: the writer must
+// neither follow it nor replace it, and must write through a name of its own.
+TEST(Files, AtomicWriteNeverFollowsALinkPlantedUnderItsTemporaryName) {
     TempDir dir;
     dir.write("victim", "mine");
     dir.write("f.txt", "old");
-    const std::string planted = dir.path + "/f.txt.tmp-" + std::to_string(getpid());
+    static const char* const parts[] = {"Ab3dEf7hIj9k", "Zz9yXx8wVv7u"};
+    static int picked;
+    picked = 0;
+    const auto chosen = internal::temporaryNamePart;
+    internal::temporaryNamePart = [] { return std::string(parts[std::min(picked++, 1)]); };
+    const std::string planted =
+        dir.path + "/.f.txt.tmp-" + std::to_string(getpid()) + "-" + parts[0];
     ASSERT_EQ(symlink((dir.path + "/victim").c_str(), planted.c_str()), 0);
-    ASSERT_TRUE(writeFileAtomic(dir.path + "/f.txt", "new"));
+    const bool wrote = writeFileAtomic(dir.path + "/f.txt", "new");
+    internal::temporaryNamePart = chosen;
+    ASSERT_TRUE(wrote);
+    EXPECT_EQ(picked, 2) << "the planted name was tried first, then another";
     EXPECT_EQ(dir.read("f.txt"), "new");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path + "/f.txt"));
     EXPECT_EQ(dir.read("victim"), "mine");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted)) << "the link is left alone";
 }
 
 TEST(Files, AtomicWriteKeepsTheModeOfTheOldFile) {

@@ -1,4 +1,4 @@
-// Start-up: mode choice, scene folder from the marker file or the current directory.
+// Start-up: which mode runs, and where the scene folder comes from (marker file, else here).
 #include "startup/startup.h"
 
 #include "records/options.h"
