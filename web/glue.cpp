@@ -116,8 +116,7 @@ EMSCRIPTEN_KEEPALIVE int qzCheckSettings() {
 EMSCRIPTEN_KEEPALIVE const uint8_t* qzNextFrame() {
     if (player.frame > 0) afterFrame(player.stepper);
     static std::string caption;
-    if (beforeFrame(player.stepper, caption))
-        player.caption = platform::displayText(caption);
+    if (beforeFrame(player.stepper, caption)) player.caption = platform::displayText(caption);
     renderScene(player.dc);
     ++player.frame;
     const uint32_t* from = player.surface.pixels.data();
