@@ -11,6 +11,7 @@ packages=(
     build-essential cmake pkg-config
     libfltk1.3-dev libx11-dev libxext-dev
     libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation
+    libxrandr-dev # the standalone X saver covers every monitor (RandR monitors)
 )
 
 # The tests, benchmarks, sanitizer and fuzz builds, the page test and the packaging test.

@@ -36,11 +36,19 @@ std::string displayProblem();
 // gave it (XSCREENSAVER_WINDOW="0x1234"), for messages. With a display: connects, checks that
 // the window exists and watches its size, visibility and destruction (destroyed: the program
 // ends with exit code 0). Returns false with ERROR set when the display cannot be opened or
-// the window does not exist. Headless: only records the mode. Call before any window call.
+// the window does not exist or is an InputOnly one. Headless: only records the mode. Call
+// before any window call.
 bool useHostedWindow(unsigned long window, const std::string& name, std::string& error);
 
 // True once useHostedWindow has chosen hosted mode.
 bool hosted();
+
+// The place of the saver's monitor among the screen's monitors, counted from 0 left to right
+// (then top to bottom): hosted, the monitor that holds the centre of the host's window, so
+// that the instances a host starts on its monitors can tell themselves apart; 0 for a saver
+// that covers every monitor itself, or where it cannot be told. Headless: QZSAVER_MONITOR
+// (default 0).
+int monitorIndex();
 
 // True when message boxes and dialogs are lines on standard error instead of windows:
 // headless and hosted runs.
@@ -180,10 +188,31 @@ void presentSurface(Surface& surface);
 // Destroys the saver window.
 void closeSaverWindow();
 
+// ---- Further outputs --------------------------------------------------------------------
+// Monitors beside the saver window's ("further outputs") show the same frame, fitted to their
+// own size. The saver window stays the one window the rest of the program knows (caption,
+// client size). They exist while the saver window is open; their number and sizes may change
+// from one frame to the next as monitors come and go.
+
+// Outputs beside the saver window's; 0 where the backend has one window. Headless: the sizes
+// after the first in QZSAVER_SCREEN (QZSAVER_SCREEN=640x480,800x600 has one of 800 x 600),
+// or those of the script's latest "outputs" action.
+int extraOutputCount();
+
+// Size in device pixels of further output INDEX (0 <= INDEX < extraOutputCount()).
+void extraOutputSize(int index, int& width, int& height);
+
+// Shows SURFACE on further output INDEX, as presentSurface does for the saver window (the
+// backend may lend the surface memory of its own afterwards, as MIT-SHM does). Headless:
+// captures it as output{INDEX+1}-frame-NNNNNN.png beside the saver window's frames, NNNNNN
+// the number of the saver window's frame it goes with.
+void presentExtraOutput(int index, Surface& surface);
+
 // What one pass of the message pump saw.
 struct PumpResult {
     bool keyPress = false; // the message taken was a key-down or character message
     int buttons = 0; // buttons down at the most recent mouse message (1 left, 2 right, 4 middle)
+    bool closed = false; // the window manager asked to close the saver window (Alt+F4)
 };
 
 // Takes at most one pending message, dispatches it, returns at once.
