@@ -210,14 +210,14 @@ FT_Pos pixelCeil(FT_Pos v) {
 
 // The box the graphics interface draws a hinted outline into, from the outline's control
 // box CBOX: every column the control box touches, every row it touches from the top down,
-// but at the bottom only rows whose centre lies above its lowest point. The box matters
-// beyond cropping: the monochrome rasterizer puts a drop-out pixel that would fall outside
-// the box on the pixel inside it instead, so a glyph's edge pixels move with the box. (The
-// renderer's own box, rounded to pixel centres on every side, drops edge columns and top
-// rows that are drawn here.) A box that collapses keeps one pixel: the column right of the
-// left edge, the row below the top.
+// but at the bottom only rows whose centre lies on or above its lowest point. The box
+// matters beyond cropping: the monochrome rasterizer puts a drop-out pixel that would fall
+// outside the box on the pixel inside it instead, so a glyph's edge pixels move with the
+// box. (The renderer's own box, which keeps the pixel centres inside the control box on
+// every side, has the same bottom row but drops edge columns and top rows drawn here.) A box
+// that collapses keeps one pixel: the column right of the left edge, the row below the top.
 InkBox inkBox(const FT_BBox& cbox) {
-    InkBox box{pixelFloor(cbox.xMin), pixelFloor(cbox.yMin + 32), pixelCeil(cbox.xMax),
+    InkBox box{pixelFloor(cbox.xMin), pixelFloor(cbox.yMin + 31), pixelCeil(cbox.xMax),
                pixelCeil(cbox.yMax)};
     if (box.right <= box.left) box.right = box.left + 64;
     if (box.bottom >= box.top) box.bottom = box.top - 64;

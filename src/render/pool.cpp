@@ -24,6 +24,10 @@
 
 int renderThreads = 0;
 
+int defaultThreads(int cores) {
+    return std::clamp(cores, 1, 8);
+}
+
 int frameThreads() {
     if (renderThreads > 0) return std::min(renderThreads, 64);
     // Asked once: the cores the process may run on when it draws its first frame.
@@ -36,7 +40,7 @@ int frameThreads() {
         return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 #endif
     }();
-    return std::clamp(cores, 1, 8);
+    return defaultThreads(cores);
 }
 
 namespace pool {

@@ -10,6 +10,9 @@ extern int renderThreads;
 // The number of threads a frame is drawn with now: renderThreads, or the default for 0.
 int frameThreads();
 
+// The default for a process that may run on CORES cores: that many, at least 1, at most 8.
+int defaultThreads(int cores);
+
 namespace pool {
 using JobFunction = void (*)(void* context, int index);
 // Runs FUNCTION(CONTEXT, i) for every i in 0 .. COUNT - 1, each once, spread over the pool's

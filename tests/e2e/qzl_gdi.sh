@@ -27,8 +27,9 @@ head -c $((17 << 20)) /dev/zero >"$out/huge.txt"
 for case in "$out/fifo:a FIFO, not a file" "/dev/zero:a device, not a file" \
     "$out:a directory, not a file" "$out/huge.txt:larger than 16 MiB"; do
     input=${case%%:*} said=${case#*:}
-    timeout 10 "$qzl" gdi "$input" -o "$out/c.ppm" 2>"$out/err"
-    [ $? -eq 1 ] || fail "$input: exit $? instead of 1"
+    status=0
+    timeout 10 "$qzl" gdi "$input" -o "$out/c.ppm" 2>"$out/err" || status=$?
+    [ $status -eq 1 ] || fail "$input: exit $status instead of 1"
     grep -qF "$said" "$out/err" || fail "$input: $(cat "$out/err")"
 done
 echo ok

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ const std::string referenceDir = std::string(QZ_TEST_DATA) + "/raster-reference"
 struct ReferenceCase {
     std::string cases, expected, name;
 };
+
+void PrintTo(const ReferenceCase& c, std::ostream* out) {
+    *out << c.cases << "/" << c.name;
+}
 
 std::vector<ReferenceCase> casesIn(const std::string& cases, const std::string& expected) {
     std::vector<ReferenceCase> found;
