@@ -104,10 +104,9 @@ void deliver(const internal::ScriptAction& action) {
         // A real pointer that cannot move further sends nothing.
         if (s.windowOpen && (s.pointerX != oldX || s.pointerY != oldY))
             internal::postMessage(MessageKind::mouse, 0);
-    } else if (!s.windowOpen) {
-        return; // keys and buttons go to the window under the pointer, which is not ours
     } else if (action.action == "outputs") {
-        // The monitors beside the first from now on: "WxH,..." or nothing for none.
+        // The monitors beside the first from now on, "WxH,..." (nothing: none), whether the
+        // saver window is open or not.
         std::vector<std::pair<int, int>> sizes;
         if (action.args.empty())
             s.extraOutputs.clear();
@@ -115,6 +114,8 @@ void deliver(const internal::ScriptAction& action) {
             s.extraOutputs = sizes;
         else
             std::fprintf(stderr, "script: at %ld outputs needs WxH[,WxH...]\n", action.frame);
+    } else if (!s.windowOpen) {
+        return; // keys and buttons go to the window under the pointer, which is not ours
     } else if (action.action == "key") {
         internal::postMessage(MessageKind::keyDown);
         internal::postMessage(MessageKind::character);

@@ -92,19 +92,35 @@ long long fileLength(const std::string& path);
 // The whole file. Empty optional when it cannot be opened or read.
 std::optional<std::string> readFile(const std::string& path);
 
-// What a bounded read or a profile write came to.
-enum class FileStatus { done, cannotRead, tooLarge, cannotWrite };
+// What a bounded read or a profile write came to. notAFile: a directory, FIFO, device or
+// socket; foreignLink: a link (or a link in its chain) that belongs to another user.
+enum class FileStatus { done, cannotRead, tooLarge, cannotWrite, notAFile, foreignLink };
 
 // The whole file into CONTENTS when it holds at most LIMIT bytes; reads no more than one
 // byte past LIMIT, so a huge file costs no memory. tooLarge past LIMIT, cannotRead when it
-// cannot be opened or read (CONTENTS is then empty).
+// cannot be opened or read, notAFile for anything but a regular file (never waits on a
+// FIFO), foreignLink for another user's link, which is not followed; CONTENTS is then empty.
 FileStatus readSmallFile(const std::string& path, size_t limit, std::string& contents);
 
-// Replaces the file atomically: writes a temporary beside it (a new, unguessable name,
-// created exclusively, never through a link), gives it the old file's mode, syncs it, renames
-// it over the old one and syncs the folder, so a crash never leaves half a file. Temporaries
-// of the same file that a killed run left behind are removed first. False when it cannot be
-// written.
+// The file's first line into LINE, with its line feed when it has one; the whole file when
+// it has none. Reads little more than LIMIT bytes, whatever the file's size: tooLarge when
+// the line (with its line feed) is longer than LIMIT. The other outcomes as for readSmallFile.
+FileStatus readFirstLine(const std::string& path, size_t limit, std::string& line);
+
+// True when PATH is a link that is not followed: it, or a link it leads to, belongs to a
+// user other than this one and root (or the chain is endless). Reads and writes refuse it.
+bool foreignLink(const std::string& path);
+
+// What FileStatus::notAFile or a missing file is, for a message: "a directory", "a FIFO",
+// "a device", "a socket", "missing"; empty for a regular file.
+std::string fileKind(const std::string& path);
+
+// Replaces the file atomically (through a link of this user's or root's, the file it leads
+// to, keeping the link; another user's link gives false): writes a temporary beside it (a new,
+// unguessable name, created exclusively, never through a link), gives it the old file's mode, syncs
+// it, renames it over the old one and syncs the folder, so a crash never leaves half a file.
+// Temporaries of the same file that a killed run left behind are removed first. False when it
+// cannot be written.
 bool writeFileAtomic(const std::string& path, const std::string& data);
 
 // Directory search with a pattern in its last component ("*.QZL", "NEW*.QZL"), matched
@@ -116,8 +132,13 @@ std::vector<std::string> findFiles(const std::string& pattern);
 std::string currentDirectory();
 
 // The Windows directory: $QZSAVER_WINDIR, else $XDG_CONFIG_HOME/qzsaver, else
-// ~/.config/qzsaver; without a trailing "/". Created when it does not exist.
+// ~/.config/qzsaver (the home from $HOME, else from the password database); without a
+// trailing "/". Only named: the saver, which writes nothing, never creates it.
 std::string windowsDirectory();
+
+// Creates the Windows directory and the folders above it when missing, before a file is
+// written there (configuration mode). False when it cannot be made.
+bool makeWindowsDirectory();
 
 // The sample scenes that come with the program, without a trailing "/": beside an installed
 // program PREFIX/share/qzsaver/samples; run from a build tree, the source tree's samples/.
@@ -126,7 +147,9 @@ std::string installedSamplesFolder();
 // WriteProfileString on "win.ini" in the Windows directory: sets KEY=VALUE in [SECTION]
 // (section and key matched without regard to case), keeping every other line of the file.
 // An existing file that cannot be read (cannotRead) or is too large to be one (tooLarge, past
-// 1 MiB) is left as it is; cannotWrite when the new file cannot be written.
+// 1 MiB) is left as it is, as is one that is not a file (notAFile) or another user's link
+// (foreignLink); cannotWrite when the new file cannot be written. Through a link of the
+// user's own the file it leads to is replaced and the link stays.
 FileStatus writeProfileString(const std::string& section, const std::string& key,
                               const std::string& value);
 

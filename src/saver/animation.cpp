@@ -89,10 +89,10 @@ void playFrames(LoopState& loop) {
 
 } // namespace
 
-bool playScene(bool timeLimited, double sceneStartTime) {
+bool playScene(bool timeLimited, uint32_t sceneStartTime) {
     LoopState loop;
     loop.timeLimited = timeLimited;
-    loop.sceneStartTime = uint32_t(sceneStartTime);
+    loop.sceneStartTime = sceneStartTime;
     loop.hosted = platform::hosted();
     loop.lastFrameTime = platform::tickCount();
     if (!loop.hosted) {

@@ -36,10 +36,6 @@ void desktopBusyCursor(bool busy);
 // box is not covered by them.
 void hideSaverWindow();
 
-// Asks the window manager to show the shown WINDOW full screen on the monitor it is on, above
-// the others (panels included).
-void requestFullScreenTopmost(Fl_Window* window);
-
 // The close callback of the saver's windows: the window manager's close request (FL_CLOSE)
 // becomes the saver's close message, which ends the saver.
 void requestClose(Fl_Widget* window, void* data);
@@ -65,7 +61,7 @@ namespace platform::desktopBackend {
 uint32_t tickCount();
 
 // The further outputs of the standalone saver (desktop_monitors.cpp): every RandR monitor
-// beside the one the saver window covers gets a borderless full-screen window of its own,
+// beside the one the saver window covers gets a window of its own that fills it,
 // opened on the first count after the saver window and followed as monitors come and go
 // (RandR events, and a look every two seconds). Monitors that overlap the saver window's or
 // one already given a window are left out. Keys and buttons in these windows count as in the

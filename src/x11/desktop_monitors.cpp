@@ -9,7 +9,6 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
-#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <chrono>
@@ -137,22 +136,22 @@ std::vector<Rect> wantedAreas() {
     return wanted;
 }
 
-// Shows a window on monitor AREA: borderless, full screen and above the others (panels
-// included) where a window manager runs; without one, placed there and raised.
-std::unique_ptr<OutputWindow> openWindow(const Rect& area, bool managed) {
+// Shows a window that fills monitor AREA, above the others. No window manager handles it (an
+// override-redirect window, as menus are): its place is exactly the monitor, panels covered,
+// and no manager's placement or full-screen rules (which may know other monitors than RandR's)
+// move it.
+std::unique_ptr<OutputWindow> openWindow(const Rect& area) {
     auto window = std::make_unique<OutputWindow>(area);
     window->end();
     window->border(0);
+    window->set_override();
     window->callback(internal::requestClose);
     window->xclass("qzsaver");
     window->copy_label(outputs.saver->label() ? outputs.saver->label() : "");
     window->show();
     window->wait_for_expose();
     const Window xid = fl_xid(window.get());
-    if (managed)
-        internal::requestFullScreenTopmost(window.get());
-    else
-        XRaiseWindow(fl_display, xid);
+    XRaiseWindow(fl_display, xid);
     XWindowAttributes a{};
     XGetWindowAttributes(fl_display, xid, &a);
     internal::x11PresentOpen(window->present, fl_display, xid, a.visual, a.depth, a.colormap);
@@ -174,11 +173,15 @@ void followMonitors() {
     bool same = wanted.size() == outputs.windows.size();
     for (size_t i = 0; same && i < wanted.size(); ++i)
         same = outputs.windows[i]->area == wanted[i] && outputs.windows[i]->shown();
-    if (same) return;
+    if (same) {
+        // Above whatever the window manager raised meanwhile (a panel, a notification).
+        for (const auto& window : outputs.windows)
+            XRaiseWindow(fl_display, fl_xid(window.get()));
+        return;
+    }
     closeWindows();
-    const bool managed = internal::hasWindowManager();
     for (const Rect& area : wanted)
-        outputs.windows.push_back(openWindow(area, managed));
+        outputs.windows.push_back(openWindow(area));
 }
 
 } // namespace

@@ -54,13 +54,6 @@ void requestTopmostMaximised(Fl_Window* window) {
     XFlush(fl_display);
 }
 
-void requestFullScreenTopmost(Fl_Window* window) {
-    const Window xid = fl_xid(window);
-    addStates(xid, XInternAtom(fl_display, "_NET_WM_STATE_FULLSCREEN", False),
-              XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False));
-    XFlush(fl_display);
-}
-
 void raiseAndFocus(Fl_Window* window) {
     const Window xid = fl_xid(window);
     XRaiseWindow(fl_display, xid);

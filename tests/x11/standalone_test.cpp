@@ -62,12 +62,18 @@ class StandaloneTest : public testing::Test {
 
     Display* d() const { return server.display; }
 
-    void startSaver() {
-        saver.start({"/s"},
-                    {"DISPLAY=" + server.name, "HOME=" + home.path,
-                     std::string("PATH=") + std::getenv("PATH")},
-                    home.path + "/err.txt");
+    // DISPLAY, HOME, PATH, EXTRA and the sanitizers' settings of a sanitizer build.
+    std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> env = {"DISPLAY=" + server.name, "HOME=" + home.path,
+                                        std::string("PATH=") + std::getenv("PATH")};
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                env.push_back(name + ("=" + std::string(value)));
+        env.insert(env.end(), extra.begin(), extra.end());
+        return env;
     }
+
+    void startSaver() { saver.start({"/s"}, environment(), home.path + "/err.txt"); }
 
     Picture monitorPicture(const Monitor& m) const {
         return grabArea(d(), DefaultRootWindow(d()), m.x, m.y, m.width, m.height);
@@ -162,6 +168,31 @@ TEST_F(StandaloneTest, SignalsDoWhatTheManualPageSays) {
     }
 }
 
+// The configuration dialog has no scene to change: SIGUSR1 leaves it open, SIGTERM ends it
+// with status 0.
+TEST_F(StandaloneTest, SignalsEndTheConfigurationDialogToo) {
+    const std::set<Window> before = topLevelWindows(d());
+    saver.start({"/c"}, environment(), home.path + "/err.txt");
+    const auto dialogShown = [&] {
+        for (const Window w : topLevelWindows(d())) {
+            XWindowAttributes a{};
+            if (!before.count(w) && XGetWindowAttributes(d(), w, &a) && a.map_state == IsViewable)
+                return true;
+        }
+        return false;
+    };
+    const auto until = Clock::now() + 10s;
+    while (!dialogShown() && Clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(dialogShown()) << saver.log();
+    kill(saver.pid, SIGUSR1);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(saver.running()) << "SIGUSR1 ended the dialog";
+    kill(saver.pid, SIGTERM);
+    ASSERT_TRUE(saver.endsWithin(1000ms)) << "still running a second after SIGTERM";
+    EXPECT_EQ(saver.exitCode, 0);
+}
+
 // Another client destroys one of its windows, or the window manager asks to close it (Alt+F4):
 // the saver ends at once, with status 0 and without complaints about missing windows.
 TEST_F(StandaloneTest, EndsWhenItsWindowIsDestroyedOrClosed) {
@@ -247,9 +278,7 @@ TEST_F(StandaloneTest, HostedInstancesOnNeighbouringMonitorsShowDifferentScenes)
             XMapWindow(d(), windows[i]);
             XSync(d(), False);
             instances[i].start({"--window-id", std::to_string(windows[i])},
-                               {"DISPLAY=" + server.name, "HOME=" + home.path,
-                                std::string("PATH=") + std::getenv("PATH"),
-                                std::string("QZSAVER_SEED=") + seed},
+                               environment({std::string("QZSAVER_SEED=") + seed}),
                                home.path + "/err" + std::to_string(i) + ".txt");
         }
         for (int i = 0; i < 2; ++i)
