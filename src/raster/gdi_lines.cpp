@@ -81,10 +81,11 @@ void runSteps(uint32_t* pixels, long long start, long long strideA, long long st
 // A line with both ends on the surface and inside ROWS, the common case: every pixel it
 // paints lies between its ends, so there is nothing to clip, and the error starts without a
 // division (step 0 sits on the start, e = q). Narrow arithmetic throughout. The compiler
-// makes the minor step a branch here; with the loop inlined into lineTo that measures faster
-// than the masks of the clipped loop.
+// makes the minor step a branch here, which measures faster than the masks of the clipped
+// loop. Out of line: inlined into lineTo it measured no faster (bench_gdi_lines).
 template <RasterOp rop>
-void runInside(uint32_t* pixels, int w, int x0, int y0, int x1, int y1, uint32_t colour) {
+[[gnu::noinline]] void runInside(uint32_t* pixels, int w, int x0, int y0, int x1, int y1,
+                                 uint32_t colour) {
     const int dx = x1 - x0, dy = y1 - y0;
     const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx > ady;
