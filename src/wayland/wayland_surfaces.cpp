@@ -212,7 +212,7 @@ void fitBuffer(Output& o, int width, int height) {
     const bool exact = width == expectedW && height == expectedH;
     if (usesFractionalScale(o) || (!exact && o.viewport)) {
         // The viewport maps the buffer onto the logical size, whatever its own size.
-        wl_surface_set_buffer_scale(o.surface, 1);
+        if (wl.compositorVersion >= 3) wl_surface_set_buffer_scale(o.surface, 1);
         wp_viewport_set_destination(o.viewport, o.logicalWidth, o.logicalHeight);
         return;
     }
