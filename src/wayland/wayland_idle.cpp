@@ -32,6 +32,11 @@ const org_kde_kwin_idle_timeout_listener kdeListener = {onKdeIdle, onKdeResumed}
 bool waitUntilIdle(int milliseconds, std::string& error) {
     connect();
     closeAllSurfaces();
+    if (!wl.idleNotifier && !wl.kdeIdle) {
+        error = "the Wayland compositor reports no idle time (neither ext_idle_notifier_v1 nor "
+                "org_kde_kwin_idle)";
+        return false;
+    }
     if (!wl.seat) {
         error = "the Wayland compositor offers no seat";
         return false;
@@ -48,18 +53,12 @@ bool waitUntilIdle(int milliseconds, std::string& error) {
         ext_idle_notification_v1_destroy(n);
         return true;
     }
-    if (wl.kdeIdle) {
-        org_kde_kwin_idle_timeout* t =
-            org_kde_kwin_idle_get_idle_timeout(wl.kdeIdle, wl.seat, timeout);
-        org_kde_kwin_idle_timeout_add_listener(t, &kdeListener, nullptr);
-        while (!idled)
-            dispatch(-1);
-        org_kde_kwin_idle_timeout_release(t);
-        return true;
-    }
-    error = "the Wayland compositor reports no idle time (neither ext_idle_notifier_v1 nor "
-            "org_kde_kwin_idle)";
-    return false;
+    org_kde_kwin_idle_timeout* t = org_kde_kwin_idle_get_idle_timeout(wl.kdeIdle, wl.seat, timeout);
+    org_kde_kwin_idle_timeout_add_listener(t, &kdeListener, nullptr);
+    while (!idled)
+        dispatch(-1);
+    org_kde_kwin_idle_timeout_release(t);
+    return true;
 }
 
 } // namespace platform::waylandBackend

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Wayland saver under a compositor without the layer shell (a headless weston, run as an
 # unprivileged user): its full-screen toplevel covers the whole output, panel included, with
-# frames that change.
+# frames that change; --idle, which needs the compositor's idle time, says weston has none.
 # Arguments: the build folder and the source folder. Exit 77 without weston or a Wayland build.
 set -u
 build=$(cd "$1" && pwd)
@@ -68,4 +68,11 @@ poll 10 covered || fail "the saver does not cover the output"
 changing() { wshot "$work/b.png" && ! same "$work/a.png" "$work/b.png" 640x400+0+0; }
 poll 5 changing || fail "the frames do not change"
 gone "$saver" && fail "the saver ended"
+
+# weston tells no idle time: --idle says so and ends with status 1.
+wl_user_command qzsaver --idle 2
+(cd "$work/home" && timeout 10 "${USER_COMMAND[@]}") >"$work/idle.log" 2>&1
+status=$?
+[ "$status" -eq 1 ] || fail "--idle under weston ended with status $status"
+grep -q 'reports no idle time' "$work/idle.log" || fail "--idle under weston said: $(cat "$work/idle.log")"
 echo "wayland_weston: passed"
