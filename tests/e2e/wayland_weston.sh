@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Wayland saver under a compositor without the layer shell (a headless weston, run as an
 # unprivileged user): its full-screen toplevel covers the whole output, panel included, with
-# frames that change; --idle, which needs the compositor's idle time, says weston has none.
+# frames that change; --idle, which needs the compositor's idle time, says weston has none; a
+# Wayland display that is not there is named.
 # Arguments: the build folder and the source folder. Exit 77 without weston or a Wayland build.
 set -u
 build=$(cd "$1" && pwd)
@@ -75,4 +76,10 @@ wl_user_command qzsaver --idle 2
 status=$?
 [ "$status" -eq 1 ] || fail "--idle under weston ended with status $status"
 grep -q 'reports no idle time' "$work/idle.log" || fail "--idle under weston said: $(cat "$work/idle.log")"
+# A Wayland display that is not there: said, status 1.
+out=$(cd "$work/home" && env -u DISPLAY WAYLAND_DISPLAY=qz-nowhere QZSAVER_WINDIR="$work/empty" \
+    timeout 10 "$build/qzsaver" /s 2>&1)
+status=$?
+[ "$status" -eq 1 ] && [[ "$out" == *'cannot connect to the Wayland display "qz-nowhere"'* ]] ||
+    fail "without its Wayland display the saver ended with status $status, saying: $out"
 echo "wayland_weston: passed"
