@@ -81,12 +81,13 @@ void presentExtraOutputs() {
         int width = 0, height = 0;
         platform::extraOutputSize(i, width, height);
         width = std::clamp(width, 0, 32767), height = std::clamp(height, 0, 32767);
-        if (width == 0 || height == 0 || !sizeSurface(extraSurfaces[size_t(i)], width, height))
-            continue;
+        SaverSurface& surface = extraSurfaces[size_t(i)];
+        if (width == 0 || height == 0 || !sizeSurface(surface, width, height)) continue;
+        surface.memoryDC.target = &surface.offscreen; // the list may have moved it
         view.zoom = fittedZoom(windowView.zoom, width, height);
         setFitSize(width, height);
-        renderScene(extraSurfaces[size_t(i)].memoryDC);
-        platform::presentExtraOutput(i, extraSurfaces[size_t(i)].offscreen);
+        renderScene(surface.memoryDC);
+        platform::presentExtraOutput(i, surface.offscreen);
         view = windowView;
         display = windowDisplay;
     }

@@ -9,7 +9,6 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
-#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <chrono>

@@ -94,13 +94,15 @@ TEST(ExtraOutputs, ShowTheSaverWindowsFrameFittedToTheirSize) {
 TEST(ExtraOutputs, FollowMonitorsThatComeAndGo) {
     SaverFolder folder;
     folder.scene("DEMO.QZL", "cube.qzl");
-    const SaverRun run = folder.run("at 3 outputs 32x32,16x16\nat 5 outputs 48x20\nat 7 outputs\n",
-                                    {{"QZSAVER_MAX_FRAMES", "9"}});
+    const SaverRun run = folder.run(
+        "at 1 outputs 24x24\nat 3 outputs 24x24,16x16\nat 5 outputs 48x20\nat 7 outputs\n",
+        {{"QZSAVER_MAX_FRAMES", "9"}});
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_EQ(run.frames, 9);
-    EXPECT_EQ(capturedWithPrefix(folder, "output1-"), 4); // frames 4 to 7
+    EXPECT_EQ(capturedWithPrefix(folder, "output1-"), 6); // frames 2 to 7
     EXPECT_EQ(capturedWithPrefix(folder, "output2-"), 2); // frames 4 and 5
-    EXPECT_EQ(capture(folder, "output1-", 4).width, 32);
+    EXPECT_EQ(capture(folder, "output1-", 2).width, 24);
+    EXPECT_EQ(capture(folder, "output1-", 4).width, 24);
     EXPECT_EQ(capture(folder, "output2-", 5).height, 16);
     EXPECT_EQ(capture(folder, "output1-", 6).width, 48);
     EXPECT_EQ(capture(folder, "output1-", 7).height, 20);

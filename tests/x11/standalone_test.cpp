@@ -168,6 +168,31 @@ TEST_F(StandaloneTest, SignalsDoWhatTheManualPageSays) {
     }
 }
 
+// The configuration dialog has no scene to change: SIGUSR1 leaves it open, SIGTERM ends it
+// with status 0.
+TEST_F(StandaloneTest, SignalsEndTheConfigurationDialogToo) {
+    const std::set<Window> before = topLevelWindows(d());
+    saver.start({"/c"}, environment(), home.path + "/err.txt");
+    const auto dialogShown = [&] {
+        for (const Window w : topLevelWindows(d())) {
+            XWindowAttributes a{};
+            if (!before.count(w) && XGetWindowAttributes(d(), w, &a) && a.map_state == IsViewable)
+                return true;
+        }
+        return false;
+    };
+    const auto until = Clock::now() + 10s;
+    while (!dialogShown() && Clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(dialogShown()) << saver.log();
+    kill(saver.pid, SIGUSR1);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(saver.running()) << "SIGUSR1 ended the dialog";
+    kill(saver.pid, SIGTERM);
+    ASSERT_TRUE(saver.endsWithin(1000ms)) << "still running a second after SIGTERM";
+    EXPECT_EQ(saver.exitCode, 0);
+}
+
 // Another client destroys one of its windows, or the window manager asks to close it (Alt+F4):
 // the saver ends at once, with status 0 and without complaints about missing windows.
 TEST_F(StandaloneTest, EndsWhenItsWindowIsDestroyedOrClosed) {
