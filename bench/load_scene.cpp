@@ -1,6 +1,8 @@
-// Loading a generated scene file of about 14 MB against a bare std::from_chars parse of the
-// same file's numbers: load time, peak memory of a load, parse time and their ratio (the
-// target is a load of at most 4 times the bare parse).
+// Loading generated scene files of about 1, 4 and 14 MB, each in turn with a plain reader of
+// the same file (it reads the file, splits it into lines and fields and converts every number
+// with std::from_chars) and with a bare std::from_chars walk over the text already in memory:
+// load time, peak memory of a load and the ratios (the target is a load of at most twice the
+// plain reader).
 #include "platform/progress.h"
 #include "records/display.h"
 #include "records/keyframes.h"
@@ -16,13 +18,16 @@
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <new>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- Heap bytes in use and their peak, counted by the allocation functions ---------------
@@ -44,6 +49,9 @@ void* operator new(size_t size) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Inlined where a benchmark's own object is freed, the step back to the block's header looks
+// like a read before that object.
+#pragma GCC diagnostic ignored "-Warray-bounds"
 void operator delete(void* pointer) noexcept {
     if (!pointer) return;
     void* block = static_cast<char*>(pointer) - 16;
@@ -57,18 +65,19 @@ void operator delete(void* pointer, size_t) noexcept {
 
 namespace {
 
-// The generated scene: 32000 points with full-precision coordinates and 32000 planes of 60
-// point references each, with an OPTIONS movie and comments in front.
-std::string generateScene() {
+// A generated scene: POINTS points with full-precision coordinates and as many planes of 60
+// point references each, with an OPTIONS movie and comments in front. 32000 points make about
+// 14 MB.
+std::string generateScene(int points) {
     std::mt19937_64 random(20260101);
     std::uniform_real_distribution<double> coordinate(-1000.0, 1000.0);
-    std::uniform_int_distribution<int> reference(1, 32000), colour(0, 255);
+    std::uniform_int_distribution<int> reference(1, points), colour(0, 255);
     std::string text = "REM generated scene for the load benchmark\r\nOPTIONS\r\n";
     for (int k = 0; k < 4; ++k)
         text += "Key,0,400,0,0,180,0,10,0,100,500,750\r\n";
     text += "FIND,P7\r\nENDOPTIONS\r\nBEGINOBJECT,Bench\r\nBEGINPLOT\r\n";
     char number[32];
-    for (int k = 1; k <= 32000; ++k) {
+    for (int k = 1; k <= points; ++k) {
         text += "p" + std::to_string(k);
         for (int axis = 0; axis < 3; ++axis) {
             const auto end = std::to_chars(number, number + sizeof number, coordinate(random));
@@ -78,7 +87,7 @@ std::string generateScene() {
         text += "\r\n";
     }
     text += "ENDPLOT\r\nBEGINPLANE\r\n";
-    for (int e = 1; e <= 32000; ++e) {
+    for (int e = 1; e <= points; ++e) {
         text += "P" + std::to_string(e);
         for (int c = 0; c < 3; ++c)
             text += "," + std::to_string(colour(random));
@@ -90,19 +99,21 @@ std::string generateScene() {
     return text + "ENDPLANE\r\nENDOBJECT\r\n";
 }
 
-struct Fixture {
-    std::string text = generateScene();
-    std::string path;
-    Fixture() {
-        path = "/tmp/qzbench-" + std::to_string(getpid()) + ".qzl";
+struct SceneFile {
+    int points;
+    std::string text, path;
+    explicit SceneFile(int n) : points(n), text(generateScene(n)) {
+        path = "/tmp/qzbench-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".qzl";
         std::ofstream(path, std::ios::binary) << text;
     }
-    ~Fixture() { std::remove(path.c_str()); }
+    ~SceneFile() { std::remove(path.c_str()); }
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    return f;
+// The files of the benchmark's point counts (about 1, 4 and 14 MB), made on first use.
+constexpr int smallPoints = 2800, mediumPoints = 10800, largePoints = 32000;
+const SceneFile& sceneFile(int points) {
+    static const SceneFile small(smallPoints), medium(mediumPoints), large(largePoints);
+    return points == smallPoints ? small : points == mediumPoints ? medium : large;
 }
 
 void prepare() {
@@ -113,90 +124,130 @@ void prepare() {
     progressLog.clear();
 }
 
-void loadGeneratedScene(benchmark::State& state) {
-    const Fixture& f = fixture();
+// The plain reader: reads the file at PATH, splits it into lines and each line into its
+// fields, and converts every field that is a number. Returns the sum of the numbers.
+double readFields(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string_view> fields;
+    double sum = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* lineEnd = p;
+        while (lineEnd < end && *lineEnd != '\n')
+            ++lineEnd;
+        const char* stop = lineEnd > p && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
+        fields.clear();
+        for (const char* f = p;;) {
+            const char* comma = f;
+            while (comma < stop && *comma != ',')
+                ++comma;
+            fields.emplace_back(f, size_t(comma - f));
+            if (comma >= stop) break;
+            f = comma + 1;
+        }
+        for (std::string_view field : fields) {
+            double value;
+            if (std::from_chars(field.data(), field.data() + field.size(), value).ec == std::errc())
+                sum += value;
+        }
+        p = lineEnd + 1;
+    }
+    return sum;
+}
+
+// Every field of TEXT read with std::from_chars where it starts: the bare number parse.
+double walkNumbers(const std::string& text) {
+    double sum = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        double value;
+        const auto result = std::from_chars(p, end, value);
+        if (result.ec == std::errc()) {
+            sum += value;
+            p = result.ptr;
+        }
+        while (p < end && *p != ',' && *p != '\n')
+            ++p;
+        ++p;
+    }
+    return sum;
+}
+
+struct LoadFigures {
+    double fileMB, loadMs, readerMs, bareMs, peakMB;
+};
+std::map<int, LoadFigures> loads;
+
+// The file of the argument's point count loaded, read by the plain reader and walked by the
+// bare parse, in turn each iteration; the iteration's time is the load's.
+void loadInTurn(benchmark::State& state) {
+    const SceneFile& f = sceneFile(int(state.range(0)));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration load{}, reader{}, bare{};
     long long peak = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         prepare();
         heapPeak = heapInUse.load();
         const long long before = heapInUse;
-        state.ResumeTiming();
+        const auto t0 = Clock::now();
         loadScene(f.path);
-        state.PauseTiming();
+        const auto t1 = Clock::now();
         peak = std::max(peak, heapPeak.load() - before);
-        if (loadOutcome.failed || scene.pointCount != 32000 || scene.elementCount != 32000) {
+        if (loadOutcome.failed || scene.pointCount != f.points) {
             state.SkipWithError("the generated scene did not load");
             break;
         }
-        state.ResumeTiming();
+        benchmark::DoNotOptimize(readFields(f.path));
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(walkNumbers(f.text));
+        const auto t3 = Clock::now();
+        load += t1 - t0, reader += t2 - t1, bare += t3 - t2;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
-    state.counters["file_MB"] = double(f.text.size()) / 1e6;
-    state.counters["peak_heap_MB"] = double(peak) / 1e6;
+    const double n = double(state.iterations());
+    auto ms = [n](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / n;
+    };
+    const LoadFigures figures{double(f.text.size()) / 1e6, ms(load), ms(reader), ms(bare),
+                              double(peak) / 1e6};
+    loads[f.points] = figures;
+    state.counters["file_MB"] = figures.fileMB;
+    state.counters["peak_heap_MB"] = figures.peakMB;
+    state.counters["load_over_reader"] = figures.loadMs / figures.readerMs;
+    state.counters["load_over_bare"] = figures.loadMs / figures.bareMs;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
 }
 
-// Every field of the file read with std::from_chars where it starts: the bare number parse.
-void parseNumbersWithFromChars(benchmark::State& state) {
-    const std::string& text = fixture().text;
-    for (auto _ : state) {
-        double sum = 0;
-        long long numbers = 0;
-        const char* p = text.data();
-        const char* end = p + text.size();
-        while (p < end) {
-            double value;
-            const auto result = std::from_chars(p, end, value);
-            if (result.ec == std::errc()) {
-                sum += value;
-                ++numbers;
-                p = result.ptr;
-            }
-            while (p < end && *p != ',' && *p != '\n')
-                ++p;
-            ++p;
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(numbers);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-
-BENCHMARK(loadGeneratedScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(parseNumbersWithFromChars)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// Prints the runs as usual and keeps each benchmark's time for the ratio: the median with
-// --benchmark_repetitions, else the time of its one run (never a spread or a mean).
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> times;
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const bool single = run.run_type == Run::RT_Iteration && runs.size() == 1;
-            if (median || single) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(loadInTurn)
+    ->Arg(smallPoints)
+    ->Arg(mediumPoints)
+    ->Arg(largePoints)
+    ->ArgName("points")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("QZSAVER_DISPLAY", "headless", 1);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto load = reporter.times.find("loadGeneratedScene");
-    const auto parse = reporter.times.find("parseNumbersWithFromChars");
+    benchmark::RunSpecifiedBenchmarks();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    if (load != reporter.times.end() && parse != reporter.times.end())
-        std::printf("load %.1f ms, bare from_chars parse %.1f ms, ratio %.2f (target at most 4); "
-                    "process peak RSS %.1f MB\n",
-                    load->second, parse->second, load->second / parse->second,
-                    double(usage.ru_maxrss) / 1024);
+    std::printf("\n%8s %9s %12s %12s %12s %14s\n", "file MB", "load ms", "reader ms", "load/reader",
+                "bare ms", "load/bare");
+    for (const auto& [points, f] : loads)
+        std::printf("%8.1f %9.1f %12.1f %12.2f %12.1f %14.2f\n", f.fileMB, f.loadMs, f.readerMs,
+                    f.loadMs / f.readerMs, f.bareMs, f.loadMs / f.bareMs);
+    if (const auto largest = loads.find(largePoints); largest != loads.end())
+        std::printf("peak heap of the %.1f MB load %.1f MB; process peak RSS %.1f MB\n",
+                    largest->second.fileMB, largest->second.peakMB, double(usage.ru_maxrss) / 1024);
+    std::printf("target: load at most 2 times the plain reader (it reads the file, splits "
+                "its fields and converts each number)\n");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,8 +2,10 @@
 // shaded sweep (solid, depth-sorted) and a 5000-label scene, each turning as the saver's
 // automatic motion turns it, one frame per iteration. Then the whole 300-frame tumble of the
 // sweep, every frame timed, at 1920 x 1080 and 3840 x 2160 with 1, 2, 4 and 8 threads: the
-// mean, the 99th percentile and the worst frame, and the speed-up over one thread; and that
-// speed-up at 3840 x 2160 again with both thread counts drawing each frame in turn.
+// worst frame of a single pass, the mean, the 99th percentile and the worst of each frame's
+// best pass, and the speed-up over one thread; that speed-up at 3840 x 2160 again with both
+// thread counts drawing each frame in turn; and the one-thread 1080p tumble in turn with its
+// floor.
 #include "geometry/builtin.h"
 #include "raster/gdi.h"
 #include "records/camera.h"
@@ -125,11 +127,12 @@ void sweepFrame(benchmark::State& state) {
     renderThreads = 0;
 }
 
-// Frame times of a whole tumble, as the saver plays it from its first frame: for each frame
-// its best time over the passes (what it costs without another process taking the core),
-// and the worst time any pass saw.
+// Frame times of a whole tumble, as the saver plays it from its first frame. A viewer sees
+// single passes: the worst frame of each pass (their least and greatest over the passes) is
+// the headline; beside it the mean, the 99th percentile and the worst of each frame's best
+// time over the passes (what a frame costs without another process taking the core).
 struct TumbleTimes {
-    double mean = 0, p99 = 0, worst = 0, worstSeen = 0;
+    double mean = 0, p99 = 0, worstBest = 0, worstPassLow = 0, worstPassHigh = 0;
 };
 std::map<std::string, TumbleTimes> tumbles;
 
@@ -158,29 +161,32 @@ void sweepTumble(benchmark::State& state) {
     DeviceContext& dc = target.dc;
     const ViewState start = view;
     renderScene(dc); // sizes every scratch table and starts the threads
-    std::vector<double> best(tumbleFrames, 1e300);
-    double worstSeen = 0;
+    std::vector<double> best(tumbleFrames, 1e300), passWorst;
     using Clock = std::chrono::steady_clock;
-    for (auto _ : state)
+    for (auto _ : state) {
+        double worst = 0;
         playTumble(start, [&](int frame) {
             const auto t0 = Clock::now();
             renderScene(dc);
             benchmark::DoNotOptimize(surface.pixels.data());
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             best[size_t(frame)] = std::min(best[size_t(frame)], ms);
-            worstSeen = std::max(worstSeen, ms);
+            worst = std::max(worst, ms);
         });
+        passWorst.push_back(worst);
+    }
     TumbleTimes t;
     for (double ms : best)
         t.mean += ms / double(best.size());
     std::sort(best.begin(), best.end());
     t.p99 = best[size_t(0.99 * double(best.size() - 1))];
-    t.worst = best.back();
-    t.worstSeen = worstSeen;
+    t.worstBest = best.back();
+    t.worstPassLow = *std::min_element(passWorst.begin(), passWorst.end());
+    t.worstPassHigh = *std::max_element(passWorst.begin(), passWorst.end());
     state.counters["mean_ms"] = t.mean;
     state.counters["p99_ms"] = t.p99;
-    state.counters["worst_ms"] = t.worst;
-    state.counters["worst_seen_ms"] = t.worstSeen;
+    state.counters["worst_pass_ms"] = t.worstPassHigh;
+    state.counters["worst_best_ms"] = t.worstBest;
     tumbles[std::to_string(W) + "x" + std::to_string(H) + " " + std::to_string(renderThreads)] = t;
     renderThreads = 0;
 }
@@ -330,11 +336,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     if (!tumbles.empty()) {
-        std::printf("\n32767-plane sweep, frames 1..300 of the tumble, each frame's best of %d "
-                    "passes (ms; 'seen' the worst of any pass):\n",
+        std::printf("\n32767-plane sweep, frames 1..300 of the tumble, %d passes (ms): the worst "
+                    "frame of a single pass (least - greatest over the passes); beside it the "
+                    "mean, p99 and worst of each frame's best of the passes:\n",
                     tumblePasses);
-        std::printf("  %-10s %7s %7s %7s %7s %7s %9s\n", "size", "threads", "mean", "p99", "worst",
-                    "seen", "speed-up");
+        std::printf("  %-10s %7s %15s %7s %7s %10s %9s\n", "size", "threads", "worst (1 pass)",
+                    "mean", "p99", "worst best", "speed-up");
         for (const char* size : {"1920x1080", "3840x2160"})
             for (int threads : {1, 2, 4, 8}) {
                 const auto it = tumbles.find(std::string(size) + " " + std::to_string(threads));
@@ -342,9 +349,9 @@ int main(int argc, char** argv) {
                 const auto one = tumbles.find(std::string(size) + " 1");
                 const double speedUp =
                     one == tumbles.end() ? 0 : one->second.mean / it->second.mean;
-                std::printf("  %-10s %7d %7.2f %7.2f %7.2f %7.2f %8.2fx\n", size, threads,
-                            it->second.mean, it->second.p99, it->second.worst, it->second.worstSeen,
-                            speedUp);
+                const TumbleTimes& t = it->second;
+                std::printf("  %-10s %7d %7.2f - %5.2f %7.2f %7.2f %10.2f %8.2fx\n", size, threads,
+                            t.worstPassLow, t.worstPassHigh, t.mean, t.p99, t.worstBest, speedUp);
             }
         std::printf("targets: worst <= 16.7 ms at 3840x2160 with 8 threads and at 1920x1080 with "
                     "1 thread; 4 threads at least 3x one at 3840x2160\n");

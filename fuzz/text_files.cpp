@@ -10,7 +10,7 @@
 //   - win.ini: writeProfileString keeps the file's other lines, so writing one value, another
 //     and the first again gives the bytes of the first write.
 // A refusal (fatalError) is the readers' answer to a damaged file: here it throws instead of
-// ending the process.
+// ending the process (setRefusalHandler).
 #include "platform/fatal.h"
 #include "platform/platform.h"
 #include "records/camera.h"
@@ -121,14 +121,9 @@ void profile(const uint8_t* data, size_t size) {
 
 } // namespace
 
-// Takes the place of the platform library's fatalError: the library is static, so the
-// linker never takes the object file that holds the other.
-[[noreturn]] void fatalError(const std::string&) {
-    throw Refused{};
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     startFuzzTarget();
+    setRefusalHandler([](const std::string&) { throw Refused{}; });
     // saveSettings writes the parameter file of the current directory when there is one.
     if (platform::fileExists(parameterFileName)) {
         std::fprintf(stderr, "fuzz: run this target from a folder without a %s\n",

@@ -5,7 +5,18 @@
 
 #include <cstdlib>
 
+namespace {
+
+RefusalHandler refusalHandler = nullptr;
+
+} // namespace
+
+void setRefusalHandler(RefusalHandler handler) {
+    refusalHandler = handler;
+}
+
 void fatalError(const std::string& message) {
+    if (refusalHandler) refusalHandler(message);
     platform::messageBox(message, "QZ!Saver");
     std::exit(1);
 }

@@ -56,12 +56,37 @@ inline int floorDiv32(int a, int b) {
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
+// Divisors below this take floorDivShort: the edges of small polygons are short, and a
+// division was the largest single cost of their set-up.
+constexpr int shortDivisors = 64;
+
+// ceil(2^46 / d) for d = 1 .. shortDivisors - 1.
+struct Reciprocals {
+    uint64_t of[shortDivisors] = {};
+    constexpr Reciprocals() {
+        for (int d = 1; d < shortDivisors; ++d)
+            of[d] = ((uint64_t(1) << 46) + uint64_t(d) - 1) / uint64_t(d);
+    }
+};
+constexpr Reciprocals reciprocals;
+
+// floorDiv32(a, b) for |a| < 65536 and 0 < b < shortDivisors by a multiplication: with
+// m = ceil(2^46 / b) = (2^46 + e) / b, 0 <= e < b, and n < 2^17, n * m / 2^46 exceeds n / b by
+// n * e / (b * 2^46) < 1 / b, so its floor is floor(n / b); n * m stays below 2^63.
+inline int floorDivShort(int a, int b) {
+    const bool negative = a < 0;
+    // floor(a / b) = -ceil(-a / b) = -floor((-a + b - 1) / b) for a < 0.
+    const uint64_t n = uint64_t(negative ? b - 1 - a : a);
+    const int q = int((n * reciprocals.of[b]) >> 46);
+    return negative ? -q : q;
+}
+
 // The edge from (xa, ya) to (xb, yb), ya != yb.
 inline Edge makeEdge(int xa, int ya, int xb, int yb) {
     const bool down = ya < yb;
     const int x0 = down ? xa : xb, y0 = down ? ya : yb, x1 = down ? xb : xa, y1 = down ? yb : ya;
     const int dy = y1 - y0, dx = x1 - x0;
-    const int stepX = floorDiv32(dx, dy);
+    const int stepX = dy < shortDivisors ? floorDivShort(dx, dy) : floorDiv32(dx, dy);
     return Edge{y0, y1, x0, x0, 0, dy, stepX, dx - stepX * dy};
 }
 

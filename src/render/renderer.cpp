@@ -94,9 +94,10 @@ void drawPlane(DeviceContext& dc, int e, bool shadingOn, bool& nullPen) {
 
 // The depth order visits elements, and through them points, all over the tables; with
 // thousands of small planes the frame would wait on memory most of the time. So the walk
-// asks ahead for what it will need: an element's point list some steps early, then the
-// points on that list a few steps later, once the list has arrived.
-constexpr int listAhead = 16, pointsAhead = 8;
+// asks ahead for what it will need: an element's records (where its point list lies, its
+// fill) many steps early, its point list once those have arrived, then the points on that
+// list once the list has.
+constexpr int recordsAhead = 24, listAhead = 16, pointsAhead = 8;
 
 void solidElements(DeviceContext& dc) {
     buildSortKeys();
@@ -109,10 +110,15 @@ void solidElements(DeviceContext& dc) {
     bool nullPen = false;
     for (int k = frameElements(); k >= 1; --k) {
         // (Written out here: GCC drops calls of a helper that only prefetches.)
+        if (k > recordsAhead) {
+            const int ahead = depthElement(k - recordsAhead);
+            __builtin_prefetch(&scene.elementSlots[size_t(ahead)]);
+            __builtin_prefetch(&scene.elementPointCount[size_t(ahead)]);
+            __builtin_prefetch(&fills[size_t(ahead)]);
+        }
         if (k > listAhead) {
             const int ahead = depthElement(k - listAhead);
             __builtin_prefetch(&elementPoint(ahead, 1));
-            __builtin_prefetch(&fills[size_t(ahead)]);
             if (ahead < int(shading.planeShades.size()))
                 __builtin_prefetch(&shading.planeShades[ahead]);
         }

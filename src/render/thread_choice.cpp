@@ -18,17 +18,23 @@ constexpr double backShare = 0.35;
 // Frames one thread must be measured too slow in a row before the bands are taken: one slow
 // frame (the process kept off the core) is no reason.
 constexpr int slowFramesToSwitch = 2;
+// The bands' time bounds one thread's only loosely (their threads times their time), so after
+// this many frames in bands one frame is tried on one thread again: a scene that has become
+// cheaper, or a machine that is no longer loaded, then goes back to one thread. A trial that
+// is too slow returns to the bands at once.
+constexpr int trialAfterFrames = 300;
 
 double period = 0; // seconds a paced frame may take; 0 unpaced
 bool inBands = false;
-int slowFrames = 0;
+int slowFrames = 0;    // one-thread frames in a row over their share
+int framesInBands = 0; // since the last one-thread frame
 
 } // namespace
 
 void setFramePace(int framesPerSecond) {
     period = framesPerSecond > 0 ? 1.0 / framesPerSecond : 0;
     pool::setSpinning(period == 0);
-    inBands = false, slowFrames = 0;
+    inBands = false, slowFrames = 0, framesInBands = 0;
 }
 
 bool drawInBands(long long pixels, int elements) {
@@ -45,9 +51,13 @@ void noteFrameTime(bool drawnInBands, double seconds) {
     if (!drawnInBands) {
         slowFrames = seconds > oneThreadShare * period ? slowFrames + 1 : 0;
         inBands = slowFrames >= slowFramesToSwitch;
+        framesInBands = 0;
         return;
     }
     // One thread would take at most the bands' time times their threads.
-    slowFrames = 0;
-    inBands = seconds * frameThreads() > backShare * period;
+    if (seconds * frameThreads() <= backShare * period) {
+        inBands = false, slowFrames = 0;
+    } else if (++framesInBands >= trialAfterFrames) {
+        inBands = false, slowFrames = slowFramesToSwitch - 1;
+    }
 }

@@ -11,7 +11,8 @@ void setFramePace(int framesPerSecond);
 // bands. A thread count given with renderThreads is always obeyed. Otherwise, unpaced, frames
 // with enough work to share take the bands; paced, a frame takes them only once one thread
 // has been measured to need more than its share of the frame's time, and goes back to one
-// thread once the bands are measured short enough that one thread would keep up.
+// thread once the bands are measured short enough that one thread would keep up, or to try
+// one thread again now and then.
 bool drawInBands(long long pixels, int elements);
 
 // Notes the wall time in SECONDS of the frame just drawn, and whether it was drawn in bands.

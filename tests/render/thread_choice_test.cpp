@@ -36,6 +36,19 @@ TEST(ThreadChoice, PacedFramesTakeTheBandsOnlyWhileOneThreadWouldMissItsShare) {
         EXPECT_EQ(drawInBands(pixels4k, 32767), s.bandsAfter)
             << "after a frame of " << s.seconds / period << " periods, in bands " << s.inBands;
     }
+    // Back in the bands, then kept there by a bound that cannot tell: after a while one frame
+    // tries one thread again, and a slow trial returns to the bands at once.
+    noteFrameTime(false, 0.6 * period);
+    noteFrameTime(false, 0.6 * period);
+    int bandFrames = 0;
+    while (drawInBands(pixels4k, 32767) && bandFrames < 10000) {
+        noteFrameTime(true, 0.5 * period / threads);
+        ++bandFrames;
+    }
+    EXPECT_GT(bandFrames, 30) << "one thread tried again too soon";
+    EXPECT_LT(bandFrames, 10000) << "one thread never tried again";
+    noteFrameTime(false, 0.6 * period);
+    EXPECT_TRUE(drawInBands(pixels4k, 32767)) << "a slow trial stays on one thread";
     // Unpaced, the size decides; a thread count given is obeyed whatever the pace.
     setFramePace(0);
     EXPECT_TRUE(drawInBands(pixels4k, 0));
