@@ -70,14 +70,13 @@ int buttonBit(uint32_t button) {
 
 void onButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
     if (!input.over) return;
+    // Side buttons and the like count as they do on X: not at all.
     const int bit = buttonBit(button);
     if (state == WL_POINTER_BUTTON_STATE_PRESSED)
         input.buttons |= bit;
     else
         input.buttons &= ~bit;
-    // Another button still counts as a press: the saver looks at any button held.
-    const int reported = state == WL_POINTER_BUTTON_STATE_PRESSED && bit == 0 ? 1 : input.buttons;
-    internal::postMessage(MessageKind::mouse, reported);
+    internal::postMessage(MessageKind::mouse, input.buttons);
 }
 
 void onAxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
