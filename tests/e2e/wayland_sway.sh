@@ -2,10 +2,10 @@
 # The Wayland saver under a headless sway with two outputs of different sizes and a bar, run as
 # an unprivileged user: both outputs are covered edge to edge (no pixel of the bar or of the
 # desktop left, no window in sway's tree, so no caption) by frames that change; a key from
-# wtype shows the next scene; while the compositor sends no frame callbacks the saver draws
-# nothing and sleeps, and draws again after; an output added while it runs gets covered too;
-# a pointer coming into it does not end it, further motion from our virtual pointer ends it
-# with status 0.
+# wtype shows the next scene, and so does a button; while the compositor sends no frame
+# callbacks the saver draws nothing and sleeps, and draws again after; an output added while
+# it runs gets covered too; a pointer coming into it does not end it, further motion from our
+# virtual pointer ends it with status 0.
 # Arguments: the build folder and the source folder. Exit 77 without sway or a Wayland build.
 set -u
 build=$(cd "$1" && pwd)
@@ -116,10 +116,11 @@ size[HEADLESS-3]=$(swaymsg -t get_outputs | tr -d ' \n' | grep -o '"name":"HEADL
 poll 10 covered HEADLESS-3 || fail "the added output is not covered"
 poll 5 changing HEADLESS-3 || fail "the frames on the added output do not change"
 
-# A pointer that comes into the saver (one step) does not end it; further motion ends it with
-# status 0.
-"$build/tests/qz_virtual_pointer" 10 10 1 || fail "the virtual pointer could not move"
-sleep 0.5
+# A pointer that comes into the saver (one step) does not end it, and its button shows the
+# next scene; further motion ends it with status 0.
+before=$(loads)
+"$build/tests/qz_virtual_pointer" 10 10 1 click || fail "the virtual pointer could not move"
+poll 5 more_loads || fail "a button did not show the next scene"
 gone "$saver" && fail "the pointer coming into the saver ended it"
 "$build/tests/qz_virtual_pointer" 10 10 || fail "the virtual pointer could not move"
 poll 3 gone "$saver" || fail "the saver still runs after the pointer moved"

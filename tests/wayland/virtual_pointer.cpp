@@ -1,6 +1,7 @@
-// qz_virtual_pointer DX DY [COUNT]: moves the seat's pointer as a mouse would, COUNT steps
-// (default 5) of DX, DY pixels 20 ms apart, through a virtual pointer of the compositor
-// (zwlr_virtual_pointer_v1). Exits 1 when the compositor offers none.
+// qz_virtual_pointer DX DY [COUNT [click]]: moves the seat's pointer as a mouse would, COUNT
+// steps (default 5) of DX, DY pixels 20 ms apart, through a virtual pointer of the compositor
+// (zwlr_virtual_pointer_v1); with "click", then presses and releases the left button. Exits 1
+// when the compositor offers none.
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 #include <wayland-client.h>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <linux/input-event-codes.h>
 #include <unistd.h>
 
 namespace {
@@ -29,11 +32,12 @@ const wl_registry_listener registryListener = {onGlobal, onGlobalRemove};
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: qz_virtual_pointer DX DY [COUNT]\n");
+        std::fprintf(stderr, "usage: qz_virtual_pointer DX DY [COUNT [click]]\n");
         return 2;
     }
     const double dx = std::atof(argv[1]), dy = std::atof(argv[2]);
     const int count = argc > 3 ? std::atoi(argv[3]) : 5;
+    const bool click = argc > 4 && std::strcmp(argv[4], "click") == 0;
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
         std::fprintf(stderr, "qz_virtual_pointer: no Wayland display\n");
@@ -55,6 +59,13 @@ int main(int argc, char** argv) {
         zwlr_virtual_pointer_v1_frame(pointer);
         wl_display_roundtrip(display);
         usleep(20000);
+    }
+    for (const auto state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
+        if (!click) break;
+        zwlr_virtual_pointer_v1_button(pointer, uint32_t(count * 20), BTN_LEFT, state);
+        zwlr_virtual_pointer_v1_frame(pointer);
+        wl_display_roundtrip(display);
+        usleep(50000);
     }
     zwlr_virtual_pointer_v1_destroy(pointer);
     zwlr_virtual_pointer_manager_v1_destroy(manager);
