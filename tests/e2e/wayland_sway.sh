@@ -20,7 +20,6 @@ work=$(mktemp -d /tmp/qz-sway-XXXXXX)
 saver=""
 cleanup() {
     [ -n "$saver" ] && kill "$saver" 2>/dev/null
-    [ -n "$SWAY_PID" ] && kill -CONT "$SWAY_PID" 2>/dev/null
     sway_stop
     rm -rf "$work"
 }

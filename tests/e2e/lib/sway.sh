@@ -8,7 +8,7 @@
 #                                  the bar the lines describe; waits for its socket and exports
 #                                  WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK. Exits 1 when it
 #                                  does not come up within 10 seconds.
-#   sway_stop                      ends it (call it from the EXIT trap)
+#   sway_stop                      ends it and what it started (call it from the EXIT trap)
 #   wl_user_command COMMAND…       COMMAND as the user in that session, left in USER_COMMAND
 #   output_shot NAME FILE          a picture of output NAME (grim)
 #   share FILE COLOUR              the share of pixels of FILE that are exactly COLOUR (#RRGGBB)
@@ -55,8 +55,14 @@ sway_start() {
     export WAYLAND_DISPLAY=$socket SWAYSOCK
 }
 
+# Its bar and XWayland too: a swaybar whose compositor went away spins instead of ending.
 sway_stop() {
-    [ -n "$SWAY_PID" ] && kill "$SWAY_PID" 2>/dev/null
+    [ -n "$SWAY_PID" ] || return 0
+    local children pid
+    children=$(ps -o pid= --ppid "$SWAY_PID" 2>/dev/null)
+    kill -CONT "$SWAY_PID" 2>/dev/null
+    kill "$SWAY_PID" 2>/dev/null
+    for pid in $children; do kill -9 "$pid" 2>/dev/null; done
     SWAY_PID=""
 }
 
