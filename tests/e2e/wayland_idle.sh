@@ -29,7 +29,7 @@ wayland_setup "$work" "$build"
 cp "$source"/samples/LOGO.QZL "$work/scenes/" # no movie: motion counts at once
 chown -R "$host_uid:$host_gid" "$work/scenes"
 bar='#12FE34'
-sway_start 'output HEADLESS-1 mode 480x320' 'bar {' '  position top' '  status_command echo qz' \
+sway_start 'output HEADLESS-1 mode 480x320' 'bar {' '  position top' '  status_command while :; do echo qz; sleep 60; done' \
     "  colors {" "    background $bar" "    statusline $bar" "  }" '}'
 
 bar_seen() { output_shot HEADLESS-1 "$work/s.png" && at_least "$(share "$work/s.png" $bar)" 0.01; }

@@ -39,7 +39,7 @@ bar='#12FE34'
 SWAY_OUTPUTS=2 sway_start \
     'output HEADLESS-1 mode 640x400 position 0 0' \
     'output HEADLESS-2 mode 480x360 position 640 0' \
-    'bar {' '  position top' '  status_command echo qz' \
+    'bar {' '  position top' '  status_command while :; do echo qz; sleep 60; done' \
     "  colors {" "    background $bar" "    statusline $bar" "  }" '}'
 declare -A size=([HEADLESS-1]=640x400 [HEADLESS-2]=480x360)
 

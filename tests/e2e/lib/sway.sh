@@ -55,14 +55,21 @@ sway_start() {
     export WAYLAND_DISPLAY=$socket SWAYSOCK
 }
 
-# Its bar and XWayland too: a swaybar whose compositor went away spins instead of ending.
+# What it started too (its bar, the bar's status command, XWayland), found by the environment
+# they have from it (this runtime folder and the headless backend, which no other process of
+# the test has): sway starts its bar detached from itself, and a swaybar whose compositor went
+# away spins instead of ending.
 sway_stop() {
     [ -n "$SWAY_PID" ] || return 0
-    local children pid
-    children=$(ps -o pid= --ppid "$SWAY_PID" 2>/dev/null)
+    local pid
     kill -CONT "$SWAY_PID" 2>/dev/null
     kill "$SWAY_PID" 2>/dev/null
-    for pid in $children; do kill -9 "$pid" 2>/dev/null; done
+    wait "$SWAY_PID" 2>/dev/null # gone first, so that it starts nothing more
+    for pid in $(ps -o pid= -u "$host_uid" 2>/dev/null); do
+        [ "$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null |
+            grep -cxF -e "XDG_RUNTIME_DIR=$WORK_RUN" -e WLR_BACKENDS=headless)" = 2 ] &&
+            kill -9 "$pid" 2>/dev/null
+    done
     SWAY_PID=""
 }
 
