@@ -2,6 +2,15 @@
 // returns the exit code.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 int qzlDump(int argc, char** argv);
 int qzlRender(int argc, char** argv);
 int qzlGdi(int argc, char** argv);
+int qzlCheck(int argc, char** argv);
+int qzlView(int argc, char** argv);
+
+// Appends TEXT to OUT as a JSON string: every byte is the code point of the same value
+// (Latin-1), written in UTF-8.
+void putJsonString(std::string& out, std::string_view text);
