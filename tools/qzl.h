@@ -9,7 +9,11 @@ int qzlDump(int argc, char** argv);
 int qzlRender(int argc, char** argv);
 int qzlGdi(int argc, char** argv);
 int qzlCheck(int argc, char** argv);
+// qzl view: starts the viewer program (qzl-view, beside qzl or in libexec/qzsaver) with the
+// same arguments; qzl itself links no toolkit.
 int qzlView(int argc, char** argv);
+// The viewer itself, the whole of qzl-view.
+int runViewer(int argc, char** argv);
 
 // Appends TEXT to OUT as a JSON string: every byte is the code point of the same value
 // (Latin-1), written in UTF-8.

@@ -17,7 +17,7 @@
 #include "scene/loader.h"
 #include "scene/reader.h"
 #include "settings/settings.h"
-#include "x11/viewer_window.h"
+#include "x11/desktop_viewer.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -300,7 +300,7 @@ void reload(Viewer& v) {
 
 } // namespace
 
-int qzlView(int argc, char** argv) {
+int runViewer(int argc, char** argv) {
     Viewer v;
     if (!parseArguments(argc, argv, v.options)) return usage();
     const Options& o = v.options;

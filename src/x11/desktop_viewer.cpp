@@ -1,5 +1,5 @@
 // The window of `qzl view`.
-#include "x11/viewer_window.h"
+#include "x11/desktop_viewer.h"
 
 #include "raster/gdi.h"
 
