@@ -4,10 +4,9 @@
 #include "platform/platform.h"
 #include "platform/size_text.h"
 #include "records/display.h"
-#include "saver/scene_check.h"
 #include "saver/saver_mode.h"
+#include "saver/scene_check.h"
 #include "settings/settings.h"
-#include "platform/platform.h"
 
 #include <cstdio>
 #include <cstring>
@@ -89,7 +88,8 @@ int qzlCheck(int argc, char** argv) {
         for (const Finding& finding : check.findings)
             put(json ? findingJson(finding) : findingText(finding));
         put(json ? summaryJson(file, check) : summaryText(file, check));
-        const int fileStatus = check.unusable ? 2 : (check.findings.empty() && !check.builtinObject ? 0 : 1);
+        const int fileStatus =
+            check.unusable ? 2 : (check.findings.empty() && !check.builtinObject ? 0 : 1);
         status = std::max(status, fileStatus);
     }
     return status;

@@ -2,9 +2,9 @@
 #include "tools/qzl.h"
 
 #include "geometry/builtin.h"
-#include "raster/gdi.h"
 #include "platform/platform.h"
 #include "platform/size_text.h"
+#include "raster/gdi.h"
 #include "records/display.h"
 #include "records/settings.h"
 #include "render/pool.h"
@@ -30,8 +30,8 @@ struct Options {
     bool range = false;
     std::string settingsFile;
     bool palette = false;
-    int threads = 0; // 0: the default count
-    AuthorView author;  // --view: angles and distance in place of the animation's
+    int threads = 0;      // 0: the default count
+    AuthorView author;    // --view: angles and distance in place of the animation's
     long long flags = -1; // --flags: settingsFlags in place of the settings file's
 };
 

@@ -39,12 +39,11 @@ struct Options {
 };
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: qzl view FILE [--watch] [--size WxH] [--settings FILE]\n"
-                 "  drag: turn   wheel: nearer/farther   left/right: a frame back/on   "
-                 "up/down: 10 frames   space: pause\n"
-                 "  s: solid/wireframe   h: shading   l: labels   c: 256 colours   "
-                 "v or Home: the saver's view   q or Esc: quit\n");
+    std::fprintf(stderr, "usage: qzl view FILE [--watch] [--size WxH] [--settings FILE]\n"
+                         "  drag: turn   wheel: nearer/farther   left/right: a frame back/on   "
+                         "up/down: 10 frames   space: pause\n"
+                         "  s: solid/wireframe   h: shading   l: labels   c: 256 colours   "
+                         "v or Home: the saver's view   q or Esc: quit\n");
     return 2;
 }
 
@@ -155,14 +154,13 @@ void seek(Viewer& v, int n) {
 std::string statusLine(const Viewer& v) {
     const AuthorView shown = v.author.active ? v.author : authorViewOfFrame();
     char text[256];
-    std::snprintf(text, sizeof text,
-                  "frame %d%s   alpha %.1f  beta %.1f  gamma %.1f  distance %.1f   %s%s%s%s%s",
-                  v.frame, v.paused ? " (paused)" : "", shown.alpha, shown.beta, shown.gamma,
-                  shown.distance, v.author.active ? "author's view   " : "",
-                  display.solidMode ? "solid" : "wireframe",
-                  settings.settingsFlags & flagShading ? ", shading" : "",
-                  settings.settingsFlags & flagLabels ? ", labels" : "",
-                  v.palette ? ", 256 colours" : "");
+    std::snprintf(
+        text, sizeof text,
+        "frame %d%s | alpha %.1f beta %.1f gamma %.1f distance %.1f%s | %s%s%s%s", v.frame,
+        v.paused ? " paused" : "", shown.alpha, shown.beta, shown.gamma, shown.distance,
+        v.author.active ? " (yours)" : "", display.solidMode ? "solid" : "wireframe",
+        settings.settingsFlags & flagShading ? ", shading" : "",
+        settings.settingsFlags & flagLabels ? ", labels" : "", v.palette ? ", 256 colours" : "");
     return text;
 }
 
@@ -205,24 +203,49 @@ void toggleFlag(Viewer& v, uint32_t flag) {
 // One key. False when it ends the viewer.
 bool takeKey(Viewer& v, int key) {
     switch (key) {
-    case viewerKeyRight: v.paused = true; seek(v, v.frame + 1); break;
-    case viewerKeyLeft: v.paused = true; seek(v, v.frame - 1); break;
-    case viewerKeyUp: v.paused = true; seek(v, v.frame + 10); break;
-    case viewerKeyDown: v.paused = true; seek(v, v.frame - 10); break;
-    case ' ': v.paused = !v.paused; break;
-    case 's': toggleFlag(v, flagSolid); return true;
-    case 'h': toggleFlag(v, flagShading); return true;
-    case 'l': toggleFlag(v, flagLabels); return true;
+    case viewerKeyRight:
+        v.paused = true;
+        seek(v, v.frame + 1);
+        break;
+    case viewerKeyLeft:
+        v.paused = true;
+        seek(v, v.frame - 1);
+        break;
+    case viewerKeyUp:
+        v.paused = true;
+        seek(v, v.frame + 10);
+        break;
+    case viewerKeyDown:
+        v.paused = true;
+        seek(v, v.frame - 10);
+        break;
+    case ' ':
+        v.paused = !v.paused;
+        break;
+    case 's':
+        toggleFlag(v, flagSolid);
+        return true;
+    case 'h':
+        toggleFlag(v, flagShading);
+        return true;
+    case 'l':
+        toggleFlag(v, flagLabels);
+        return true;
     case 'c':
         v.palette = !v.palette;
         platform::setReportedColours(v.palette ? 256 : 0);
         redraw(v);
         return true;
     case 'v':
-    case viewerKeyHome: v.author = AuthorView{}; redraw(v); return true;
+    case viewerKeyHome:
+        v.author = AuthorView{};
+        redraw(v);
+        return true;
     case 'q':
-    case viewerKeyEscape: return false;
-    default: return true;
+    case viewerKeyEscape:
+        return false;
+    default:
+        return true;
     }
     show(v);
     return true;
@@ -324,8 +347,7 @@ int runViewer(int argc, char** argv) {
     using clock = std::chrono::steady_clock;
     auto nextFrame = clock::now();
     for (;;) {
-        const double wait =
-            std::chrono::duration<double>(nextFrame - clock::now()).count();
+        const double wait = std::chrono::duration<double>(nextFrame - clock::now()).count();
         const ViewerInput input = pollViewer(v.paused ? 0.05 : std::max(wait, 0.0));
         if (input.closed) break;
         bool running = true;

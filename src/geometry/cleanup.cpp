@@ -148,8 +148,7 @@ void cleanUpScene() {
     for (int e = 1; e <= last; ++e)
         removeBackAndForth(e);
     // Elements that cannot be drawn: single points, short lines, short planes.
-    deleteWhere([](int e) { return scene.elementPointCount[e] == 1; },
-                "an element of one point");
+    deleteWhere([](int e) { return scene.elementPointCount[e] == 1; }, "an element of one point");
     deleteWhere([](int e) { return !scene.elementIsPlane[e] && scene.elementPointCount[e] < 2; },
                 "a line without two points");
     deleteWhere([](int e) { return scene.elementIsPlane[e] && scene.elementPointCount[e] < 4; },

@@ -56,8 +56,8 @@ SceneCheck checkScene(const std::string& path) {
         findingSink = listening;
         check.unusable = loadOutcome.failed;
         check.builtinObject = loadOutcome.builtinObject;
-        why = loadOutcome.failed ? "the load fails: " + loadOutcome.fault
-                                 : loadOutcome.builtinReason;
+        why =
+            loadOutcome.failed ? "the load fails: " + loadOutcome.fault : loadOutcome.builtinReason;
     }
     // File order; the findings on the file as a whole after those on its lines.
     std::stable_sort(check.findings.begin(), check.findings.end(),
@@ -83,8 +83,8 @@ std::string findingText(const Finding& finding) {
 std::string summaryText(const std::string& path, const SceneCheck& check) {
     const size_t count = check.findings.size();
     return path + ": " + counted(check.points, "point") + ", " +
-           counted(check.elements, "element") + ", " + counted(check.planes, "plane") +
-           "; shows " + check.shows + "; " +
+           counted(check.elements, "element") + ", " + counted(check.planes, "plane") + "; shows " +
+           check.shows + "; " +
            (count == 0 ? std::string("no findings")
                        : std::to_string(count) + (count == 1 ? " finding" : " findings")) +
            "\n";

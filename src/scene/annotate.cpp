@@ -39,8 +39,9 @@ void annotateBlock(std::string_view end, std::string_view suffix, int keywordLen
         if (cursor.chunk > lastChunk) { // no end line: the unterminated rest is not a line
             if (findingSink) [[unlikely]]
                 reportAt(header, FindingKind::block,
-                         std::string(end) + " never comes after this header: the rest of the "
-                                            "file is counted as the block (" +
+                         std::string(end) +
+                             " never comes after this header: the rest of the "
+                             "file is counted as the block (" +
                              std::to_string(counter - 1) + " lines)");
             break;
         }

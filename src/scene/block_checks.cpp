@@ -58,14 +58,15 @@ void checkBlockHeader(std::string_view header, BlockKind kind) {
     }
     const std::string_view field = firstField(restField(header));
     if (!startsWithNumber(field)) {
-        reportHere(FindingKind::block, "the count " + shown(field) +
-                                           " is not a number: the block reads no lines");
+        reportHere(FindingKind::block,
+                   "the count " + shown(field) + " is not a number: the block reads no lines");
         return;
     }
     const double written = std::trunc(readNumberOrZero(field));
     if (std::fabs(written) >= 2147483648.0) return; // the load fails on it: reported as such
     if (written > 32767 || written < -32768) {
-        const short wrapped = short(uint16_t(uint32_t(int32_t(std::fmod(written, 65536.0))) & 0xFFFF));
+        const short wrapped =
+            short(uint16_t(uint32_t(int32_t(std::fmod(written, 65536.0))) & 0xFFFF));
         std::string message = "block of " + decimal(written) + " " + words.lines +
                               ": the count wraps to " + std::to_string(wrapped) +
                               " (counts are 16-bit)";
@@ -102,10 +103,10 @@ void checkClosingLine(int headerLine, std::string_view closing, BlockKind kind) 
 void reportReference(std::string_view field, short point) {
     const std::string written = shown(field);
     if (point > scene.pointCount)
-        reportHere(FindingKind::reference,
-                   "point reference " + written + " names point " + std::to_string(point) +
-                       ", past the scene's " + std::to_string(scene.pointCount) +
-                       " points: it becomes point 1");
+        reportHere(FindingKind::reference, "point reference " + written + " names point " +
+                                               std::to_string(point) + ", past the scene's " +
+                                               std::to_string(scene.pointCount) +
+                                               " points: it becomes point 1");
     else
         reportHere(FindingKind::reference, "point reference " + written + " names point " +
                                                std::to_string(point) +
@@ -114,10 +115,10 @@ void reportReference(std::string_view field, short point) {
 
 void reportLongElement(int count, bool plane) {
     const int most = plane ? scene.maxElementPoints : scene.maxElementPoints - 1;
-    reportHere(FindingKind::block,
-               std::string(plane ? "a plane" : "a line") + " of " + std::to_string(count) +
-                   " points, more than the " + std::to_string(most) +
-                   " the tables hold: it keeps only its first two");
+    reportHere(FindingKind::block, std::string(plane ? "a plane" : "a line") + " of " +
+                                       std::to_string(count) + " points, more than the " +
+                                       std::to_string(most) +
+                                       " the tables hold: it keeps only its first two");
 }
 
 void checkPointName(const std::string& name) {
@@ -145,13 +146,12 @@ void checkPointName(const std::string& name) {
         const std::string_view field = content.substr(0, content.find('/'));
         const double value = readNumberOrZero(field);
         if (!startsWithNumber(field))
-            reportHere(FindingKind::number, "label colour " + shown(field) +
-                                                " is not a number: it reads as 0");
+            reportHere(FindingKind::number,
+                       "label colour " + shown(field) + " is not a number: it reads as 0");
         else if (std::trunc(value) < 0 || std::trunc(value) > 255)
-            reportHere(FindingKind::colour,
-                       "label colour component " + decimal(value) +
-                           " lies outside 0..255: its low eight bits give " +
-                           std::to_string(int(colourByteOf(value))));
+            reportHere(FindingKind::colour, "label colour component " + decimal(value) +
+                                                " lies outside 0..255: its low eight bits give " +
+                                                std::to_string(int(colourByteOf(value))));
         const size_t slash = content.find('/');
         if (slash != std::string_view::npos) content = content.substr(slash + 1);
     }

@@ -16,16 +16,18 @@ namespace {
 // Per-load state, alive while a listener is set.
 struct FindingState {
     std::string path;
-    std::string text;                 // the file's bytes as read
-    std::vector<size_t> lineStarts;   // offsets of the lines of TEXT, built on first use
-    std::vector<int> lineEndsBefore;  // CR LF pairs in the chunks before each chunk
-    const Cursor* cursor = nullptr;   // the cursor of the pass that runs
-    bool counting = false;            // that pass is the counting pass
-    int lineAtFault = 0;              // the line a fault ended the pass on
-    int quiet = 0;                    // nesting of QuietNumbers
-    int reported = 0, leftOut = 0;    // findings of this load, kept and left out
-    std::vector<int> elementLines;    // the line that made each element
-    std::vector<Finding> fileWide;    // written at the end, after the line findings
+    std::string text;                // the file's bytes as read
+    std::vector<size_t> lineStarts;  // offsets of the lines of TEXT, built on first use
+    std::vector<int> lineEndsBefore; // CR LF pairs in the chunks before each chunk
+    const Cursor* cursor = nullptr;  // the cursor of the pass that runs
+    bool counting = false;           // that pass is the counting pass
+    int lineAtFault = 0;             // the line a fault ended the pass on
+    std::string firstReference;      // the first reference finding of its line
+    int moreReferences = 0;          // and how many followed it on that line
+    int quiet = 0;                   // nesting of QuietNumbers
+    int reported = 0, leftOut = 0;   // findings of this load, kept and left out
+    std::vector<int> elementLines;   // the line that made each element
+    std::vector<Finding> fileWide;   // written at the end, after the line findings
     struct SkippedRun {
         int first = 0, last = 0, lines = 0;
         std::string firstLine;
@@ -34,9 +36,9 @@ struct FindingState {
 
 FindingState state;
 
-const char* const kindNames[] = {"wrap",    "reference", "number",   "colour", "name",
-                                 "statement", "block",   "options",  "keyframe",
-                                 "plane",   "step",      "builtin",  "failure"};
+const char* const kindNames[] = {"wrap",      "reference", "number",  "colour",   "name",
+                                 "statement", "block",     "options", "keyframe", "plane",
+                                 "step",      "builtin",   "failure"};
 
 // CR LF pairs in S before index END.
 int lineEndsIn(const std::string& s, size_t end) {
@@ -87,9 +89,17 @@ std::string lineText(int line) {
 void append(int line, FindingKind kind, const std::string& message) {
     if (!findingSink) return;
     if (!findingSink->empty()) {
-        const Finding& last = findingSink->back();
+        Finding& last = findingSink->back();
         if (last.line == line && last.kind == kind && last.message == message) return;
+        // Further references of one line: counted in the first one's finding.
+        if (kind == FindingKind::reference && last.kind == kind && last.line == line) {
+            ++state.moreReferences;
+            last.message = state.firstReference + " (and " + std::to_string(state.moreReferences) +
+                           " more on this line)";
+            return;
+        }
     }
+    if (kind == FindingKind::reference) state.firstReference = message, state.moreReferences = 0;
     if (state.reported >= maxFindingsPerLoad) {
         ++state.leftOut;
         return;
@@ -123,9 +133,8 @@ std::string skippedMessage(std::string_view line) {
     std::string upper(line.substr(0, 11));
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = char(c - 32);
-    for (std::string_view keyword :
-         {"BEGINOBJECT", "BEGINPLOT", "BEGINLINE", "BEGINPLANE", "BEGINCOPY", "ENDOBJECT",
-          "OPTIONS"})
+    for (std::string_view keyword : {"BEGINOBJECT", "BEGINPLOT", "BEGINLINE", "BEGINPLANE",
+                                     "BEGINCOPY", "ENDOBJECT", "OPTIONS"})
         if (beginsWithText(upper, keyword))
             return quoted(line) + " is skipped: keywords are upper case";
     return "unknown statement " + quoted(line) + " is skipped";
@@ -173,9 +182,12 @@ void endFindings() {
     for (const Finding& finding : state.fileWide)
         append(0, finding.kind, finding.message);
     if (state.leftOut > 0) {
-        findingSink->push_back(Finding{state.path, 0, {}, FindingKind::statement,
-                                       std::to_string(state.leftOut) +
-                                           " more findings are left out"});
+        findingSink->push_back(
+            Finding{state.path,
+                    0,
+                    {},
+                    FindingKind::statement,
+                    std::to_string(state.leftOut) + " more findings are left out"});
     }
     state.cursor = nullptr;
 }
@@ -266,12 +278,14 @@ void noteNotANumber(std::string_view field) {
     if (start == field.size())
         reportHere(FindingKind::number, "a number is missing: it reads as 0");
     else
-        reportHere(FindingKind::number, quoted(firstField(field)) + " is not a number: it reads as 0");
+        reportHere(FindingKind::number,
+                   quoted(firstField(field)) + " is not a number: it reads as 0");
 }
 
 void noteWrappedInteger(double value, short result) {
     if (!findingSink || !state.cursor || state.counting || state.quiet > 0) return;
-    reportHere(FindingKind::wrap, decimal(std::trunc(value)) + " does not fit 16 bits: it wraps to " +
+    reportHere(FindingKind::wrap, decimal(std::trunc(value)) +
+                                      " does not fit 16 bits: it wraps to " +
                                       std::to_string(result));
 }
 
@@ -284,7 +298,8 @@ void noteColourOutOfRange(double value, unsigned char result) {
 
 void noteElementLine(int element) {
     if (!findingSink || element < 0) return;
-    if (state.elementLines.size() <= size_t(element)) state.elementLines.resize(size_t(element) + 1);
+    if (state.elementLines.size() <= size_t(element))
+        state.elementLines.resize(size_t(element) + 1);
     state.elementLines[size_t(element)] = currentFindingLine();
 }
 
@@ -312,10 +327,11 @@ void forgetDeletedElements(const std::vector<int>& deleted, const char* why) {
     for (int e : deleted)
         ++perLine[size_t(e) < lines.size() ? lines[size_t(e)] : 0];
     for (const auto& [line, count] : perLine) {
-        const std::string message =
-            count == 1 ? std::string(why) + ": the clean-up deletes it"
-                       : std::to_string(count) + " elements made here are deleted by the "
-                                                 "clean-up, as each is " + why;
+        const std::string message = count == 1 ? std::string(why) + ": the clean-up deletes it"
+                                               : std::to_string(count) +
+                                                     " elements made here are deleted by the "
+                                                     "clean-up, as each is " +
+                                                     why;
         if (line == 0)
             reportFile(FindingKind::plane, message);
         else
@@ -341,13 +357,16 @@ void checkPlanes() {
     for (int e = 1; e <= last; ++e) {
         if (!scene.elementIsPlane[e] || usedSlots(e) < 3) continue;
         const int p1 = pointOf(e, 1), p2 = pointOf(e, 2), p3 = pointOf(e, 3);
-        const double ax = scene.pointX[p2] - scene.pointX[p1], ay = scene.pointY[p2] - scene.pointY[p1],
+        const double ax = scene.pointX[p2] - scene.pointX[p1],
+                     ay = scene.pointY[p2] - scene.pointY[p1],
                      az = scene.pointZ[p2] - scene.pointZ[p1];
-        const double bx = scene.pointX[p3] - scene.pointX[p1], by = scene.pointY[p3] - scene.pointY[p1],
+        const double bx = scene.pointX[p3] - scene.pointX[p1],
+                     by = scene.pointY[p3] - scene.pointY[p1],
                      bz = scene.pointZ[p3] - scene.pointZ[p1];
         const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
         const double cross = std::sqrt(nx * nx + ny * ny + nz * nz);
-        const double sides = std::sqrt(ax * ax + ay * ay + az * az) * std::sqrt(bx * bx + by * by + bz * bz);
+        const double sides =
+            std::sqrt(ax * ax + ay * ay + az * az) * std::sqrt(bx * bx + by * by + bz * bz);
         if (cross > 1e-12 * sides && sides > 0) continue;
         ++flatPerLine[size_t(e) < state.elementLines.size() ? state.elementLines[size_t(e)] : 0];
     }

@@ -68,8 +68,8 @@ void noteBuiltinObject(const std::string& reason) {
 void finishLoad(bool exists) {
     if (scene.pointCount == 0 || scene.elementCount == 0) {
         if (exists || scene.pointCount == 0)
-            noteBuiltinObject("the scene has " + std::to_string(scene.pointCount) +
-                              " points and " + std::to_string(scene.elementCount) + " elements");
+            noteBuiltinObject("the scene has " + std::to_string(scene.pointCount) + " points and " +
+                              std::to_string(scene.elementCount) + " elements");
         buildDefaultObject();
     } else if (scene.planeCount > 0) {
         display.solidMode = true;

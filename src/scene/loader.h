@@ -5,8 +5,8 @@
 
 // What the last loadScene call did. Written by loadScene; read by qzl dump and tests.
 struct LoadOutcome {
-    bool failed = false; // the failure trap ran: the file was abandoned
-    std::string fault;   // what ended it, for tools and tests
+    bool failed = false;        // the failure trap ran: the file was abandoned
+    std::string fault;          // what ended it, for tools and tests
     bool builtinObject = false; // the scene in memory is the built-in object
     std::string builtinReason;  // why, when the file did not fail
 };

@@ -53,9 +53,19 @@ void checkBlockEnd(Cursor start, const std::string& text, size_t used) {
 // The playback's reading of a keyframe: fields 2 to 12 are numbers; 11 and 12 are pointer
 // positions in thousandths; past the last comma every field repeats the last number.
 void checkKeyframe(int line, std::string_view option) {
-    static const char* const names[13] = {
-        "",      "caption", "shift x",  "distance",    "shift z",        "",       "beta",
-        "",      "zoom",    "near depth", "perspective", "pointer x (gamma)", "pointer y (alpha)"};
+    static const char* const names[13] = {"",
+                                          "caption",
+                                          "shift x",
+                                          "distance",
+                                          "shift z",
+                                          "",
+                                          "beta",
+                                          "",
+                                          "zoom",
+                                          "near depth",
+                                          "perspective",
+                                          "pointer x (gamma)",
+                                          "pointer y (alpha)"};
     int commas = 0;
     for (char c : option)
         commas += c == ',';

@@ -38,8 +38,7 @@ Operation operationOf(std::string_view k) {
 // The number fields after the keyword, as written.
 std::vector<std::string_view> numberFields(std::string_view text) {
     std::vector<std::string_view> fields;
-    for (size_t comma = text.find(','); comma != std::string_view::npos;
-         comma = text.find(',')) {
+    for (size_t comma = text.find(','); comma != std::string_view::npos; comma = text.find(',')) {
         text = text.substr(comma + 1);
         fields.push_back(firstField(text));
     }
@@ -56,8 +55,8 @@ void checkNumbers(const Operation& op, const std::vector<std::string_view>& fiel
     const int present = int(fields.size());
     for (int i = 0; i < op.numbers && i < present; ++i)
         if (!startsWithNumber(fields[size_t(i)]))
-            reportHere(FindingKind::number, "'" + std::string(fields[size_t(i)]) +
-                                                "' is not a number: it reads as 0");
+            reportHere(FindingKind::number,
+                       "'" + std::string(fields[size_t(i)]) + "' is not a number: it reads as 0");
     if (present >= op.numbers) return;
     if (present >= 3 && op.numbers == 6)
         reportHere(FindingKind::number,
@@ -86,10 +85,11 @@ void checkSweep(const std::vector<std::string_view>& fields, double a, double b,
     const double steps = stepsOf(a, b, c);
     if (steps == 0)
         reportHere(FindingKind::step, "a sweep from " + numberText(a) + " to " + numberText(b) +
-                                          " by " + numberText(c) + " makes no step: it adds no ring");
+                                          " by " + numberText(c) +
+                                          " makes no step: it adds no ring");
     else if (steps > 1000)
-        reportHere(FindingKind::step, "a sweep of " + numberText(steps) + " steps: " +
-                                          numberText(steps) + " copies of the object");
+        reportHere(FindingKind::step, "a sweep of " + numberText(steps) +
+                                          " steps: " + numberText(steps) + " copies of the object");
 }
 
 void checkDrag(const Operation& op, std::string_view keyword, double dx, double dy, double dz) {

@@ -8,10 +8,10 @@
 #include "records/model.h"
 #include "scene/blocks.h"
 #include "scene/findings.h"
-#include "scene/statement_checks.h"
 #include "scene/loadfault.h"
 #include "scene/numbers.h"
 #include "scene/reader.h"
+#include "scene/statement_checks.h"
 #include "scene/textstore.h"
 
 #include <cmath>
@@ -29,6 +29,17 @@ void skipOptions() {
     reader.cursor = found.chunk != 0 ? found : Cursor{textStore.chunkCount + 1, 1};
 }
 
+// An object left open: the counting pass leaves out what it holds, so the tables are sized
+// without it and its point references past what was counted become point 1.
+void checkObjectClosed(const std::string& what, bool atEnd) {
+    if (reader.objectPointCount == 0 && reader.objectElementCount == 0) return;
+    (atEnd ? reportFile : reportHere)(FindingKind::block,
+                                      what + ": the counting pass leaves out its " +
+                                          std::to_string(reader.objectPointCount) + " points and " +
+                                          std::to_string(reader.objectElementCount) +
+                                          " elements, so references to its points become point 1");
+}
+
 // BEGINOBJECT names the object from the 13th byte on, whatever the 12th is.
 void checkObjectName(std::string_view line) {
     if (line.size() <= 12)
@@ -42,9 +53,13 @@ void checkObjectName(std::string_view line) {
 
 void dispatch(std::string_view line) {
     if (beginsWith(line, "BEGINOBJECT")) {
-        reader.objectName = std::string(line.size() > 12 ? line.substr(12) : "");
-        if (findingSink) [[unlikely]]
+        if (findingSink) [[unlikely]] {
             checkObjectName(line);
+            checkObjectClosed("a BEGINOBJECT line comes before ENDOBJECT has closed the object "
+                              "before it",
+                              false);
+        }
+        reader.objectName = std::string(line.size() > 12 ? line.substr(12) : "");
     } else if (beginsWith(line, "OPTIONS")) {
         skipOptions();
     } else if (beginsWith(line, "BEGINPLOT")) {
@@ -69,7 +84,8 @@ void checkObjectEnd() {
     if (points > 32767 || points < -32768)
         reportHere(FindingKind::wrap, "the scene's points add up to " + std::to_string(points) +
                                           ": the count wraps to " +
-                                          std::to_string(wrapCount(points)) + " (counts are 16-bit)");
+                                          std::to_string(wrapCount(points)) +
+                                          " (counts are 16-bit)");
     if (elements > 32767 || elements < -32768)
         reportHere(FindingKind::wrap, "the scene's elements add up to " + std::to_string(elements) +
                                           ": the count wraps to " +
@@ -101,7 +117,13 @@ void readAllStatements() {
                 wrapCount(reader.objectElementBase + reader.objectElementCount);
             reader.objectPointCount = reader.objectElementCount = 0;
         }
-        if (reader.cursor.chunk == 0 || reader.cursor.chunk > textStore.chunkCount) break;
+        if (reader.cursor.chunk == 0 || reader.cursor.chunk > textStore.chunkCount) {
+            if (findingSink) [[unlikely]]
+                checkObjectClosed("the file ends before ENDOBJECT closes the last object (" +
+                                      reader.objectName + ")",
+                                  true);
+            break;
+        }
         dispatch(line);
         if (findingSink) [[unlikely]]
             noteElementsUpTo(reader.objectElementBase + reader.objectElementCount);

@@ -32,7 +32,7 @@ class ViewerWindow : public Fl_Double_Window {
             fl_rectf(0, 0, areaWidth, areaHeight, FL_BLACK);
         fl_rectf(0, areaHeight, w(), statusHeight, FL_DARK3);
         fl_color(FL_WHITE);
-        fl_font(FL_HELVETICA, 12);
+        fl_font(FL_HELVETICA, 11);
         fl_draw(status.c_str(), 4, areaHeight + 14);
         fl_draw(findings.c_str(), 4, areaHeight + 30);
     }
@@ -71,12 +71,24 @@ class ViewerWindow : public Fl_Double_Window {
   private:
     int takeKey(int key) {
         switch (key) {
-        case FL_Left: input.keys.push_back(viewerKeyLeft); return 1;
-        case FL_Right: input.keys.push_back(viewerKeyRight); return 1;
-        case FL_Up: input.keys.push_back(viewerKeyUp); return 1;
-        case FL_Down: input.keys.push_back(viewerKeyDown); return 1;
-        case FL_Home: input.keys.push_back(viewerKeyHome); return 1;
-        case FL_Escape: input.keys.push_back(viewerKeyEscape); return 1;
+        case FL_Left:
+            input.keys.push_back(viewerKeyLeft);
+            return 1;
+        case FL_Right:
+            input.keys.push_back(viewerKeyRight);
+            return 1;
+        case FL_Up:
+            input.keys.push_back(viewerKeyUp);
+            return 1;
+        case FL_Down:
+            input.keys.push_back(viewerKeyDown);
+            return 1;
+        case FL_Home:
+            input.keys.push_back(viewerKeyHome);
+            return 1;
+        case FL_Escape:
+            input.keys.push_back(viewerKeyEscape);
+            return 1;
         default:
             if (key >= ' ' && key < 127) {
                 input.keys.push_back(key);

@@ -3,6 +3,7 @@
 //
 // To write the expected outputs anew after a deliberate change, run this test program with
 // QZ_UPDATE_CHECKS=1 and read the differences before committing them.
+#include "platform/progress.h"
 #include "raster/gdi.h"
 #include "records/display.h"
 #include "records/keyframes.h"
@@ -26,6 +27,13 @@ namespace {
 
 const std::string checkData = std::string(QZ_TEST_DATA) + "/check/";
 
+// Loads without the progress window's lines on standard error.
+class SceneChecks : public ::testing::Test {
+  protected:
+    void SetUp() override { progressEcho = false; }
+    void TearDown() override { progressEcho = true; }
+};
+
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -46,7 +54,7 @@ std::string checkOutput(const std::string& file) {
     return out;
 }
 
-TEST(SceneCheck, EachFixtureGivesItsExpectedLines) {
+TEST_F(SceneChecks, EachFixtureGivesItsExpectedLines) {
     const bool update = std::getenv("QZ_UPDATE_CHECKS") != nullptr;
     int fixtures = 0;
     for (const auto& entry : std::filesystem::directory_iterator(checkData)) {
@@ -64,7 +72,7 @@ TEST(SceneCheck, EachFixtureGivesItsExpectedLines) {
     EXPECT_GT(fixtures, 0);
 }
 
-TEST(SceneCheck, SamplesHaveNoFindings) {
+TEST_F(SceneChecks, SamplesHaveNoFindings) {
     for (const char* name : {"HOUSE", "GOBLET", "GLOBE", "ORION", "LOGO", "COPIES"}) {
         resetLoadState();
         setDefaultSettings();
@@ -120,7 +128,7 @@ std::vector<Surface> firstFrames() {
     return frames;
 }
 
-TEST(SceneCheck, ListeningChangesNothingTheLoadMakes) {
+TEST_F(SceneChecks, ListeningChangesNothingTheLoadMakes) {
     std::vector<std::string> files;
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(std::string(QZ_TEST_DATA)))

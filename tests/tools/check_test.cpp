@@ -34,7 +34,7 @@ TEST(QzlCheck, ExitStatusTellsCleanFindingsAndUnusable) {
         {data + "load_fails.qzl", 2},
         {data + "no_such_file.qzl", 2},
         {samples + "HOUSE.QZL " + data + "colour_range.qzl", 1}, // the worst file counts
-        {"", 2},                                                // usage
+        {"", 2},                                                 // usage
     };
     for (const auto& c : cases) {
         int status = -1;

@@ -163,6 +163,12 @@ async function pickedFiles() {
         await evaluate('qzPage.step()');
         check(await evaluate('qzPage.canvasDigest()') === sha256(builtin), `${name}: the built-in object is shown`);
     }
+    // What the loader did silently, listed under the status line.
+    const wrapped = await pickFile(path.join(dataDir, 'check/wrapped_count.qzl'));
+    check(wrapped.findings.some((f) => f.startsWith('line 2: warning: block of 40000 points: the count wraps to -25536')),
+        `wrapped_count.qzl: the page lists ${JSON.stringify(wrapped.findings)}`);
+    const clean = await pickFile(path.join(samplesDir, 'GOBLET.QZL'));
+    check(clean.findings.length === 0, `GOBLET.QZL: no findings listed (${clean.findings.length})`);
     const large = path.join(scenesDir, 'LARGE.QZL');
     const status = await pickFile(large);
     check(/32000 points, 32000 elements/.test(status.message),
