@@ -144,9 +144,11 @@ void flushSkipped() {
     FindingState::SkippedRun& run = state.skipped;
     if (run.lines == 0) return;
     std::string message = skippedMessage(run.firstLine);
-    if (run.lines > 1)
-        message += " (and the " + std::to_string(run.lines - 1) + " lines after it, to line " +
-                   std::to_string(run.last) + ", are skipped too)";
+    if (run.lines == 2)
+        message += " (and so is the line after it)";
+    else if (run.lines > 2)
+        message += " (and so are the " + std::to_string(run.lines - 1) +
+                   " lines after it, to line " + std::to_string(run.last) + ")";
     const int line = run.first;
     run = FindingState::SkippedRun{};
     append(line, FindingKind::statement, message);

@@ -8,6 +8,7 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -108,12 +109,16 @@ void closeRequested(Fl_Widget*, void*) {
 } // namespace
 
 bool openViewerWindow(int width, int height, const std::string& title, std::string& error) {
-    if (!fl_display && !Fl::first_window()) {
-        fl_open_display();
-        if (!fl_display) {
-            error = "cannot open the X display";
+    // Opened here, so that a missing display is an error to report, not the toolkit's exit.
+    if (!fl_display) {
+        ::Display* display = XOpenDisplay(nullptr);
+        if (!display) {
+            const char* name = std::getenv("DISPLAY");
+            error = std::string("cannot open the X display") +
+                    (name && *name ? std::string(" ") + name : std::string(" (DISPLAY is not set)"));
             return false;
         }
+        fl_open_display(display);
     }
     window = std::make_unique<ViewerWindow>(width, height, title.c_str());
     window->copy_label(title.c_str());
