@@ -1,11 +1,10 @@
 // Fill speed of the rasterizer at 1920 x 1080: the per-frame clear against memset of the
-// same buffer; polygon fills against cairo's aliased even-odd fill of the same polygons, for
-// two sets (the small shapes of a large swept scene, and 2000 big polygons of about 400 x 300);
-// long horizontal spans (rectangles N pixels wide, the whole height) against wmemset of the
-// same rows; the plain and the AVX2 row store loops against the widest this processor runs;
-// the general polygon fill against the one for outlines monotone in y. The ratios of
-// pairs measured in turn, frame by frame, are the ones to trust on a shared machine; the run
-// prints them at its end.
+// same buffer (at 3840 x 2160 too); polygon fills against cairo's aliased even-odd fill of the same
+// polygons, for two sets (the small shapes of a large swept scene, and 2000 big polygons of about
+// 400 x 300); long horizontal spans (rectangles N pixels wide, the whole height) against wmemset of
+// the same rows; the plain and the AVX2 row store loops against the widest this processor runs; the
+// general polygon fill against the one for outlines monotone in y. The ratios of pairs measured in
+// turn, frame by frame, are the ones to trust on a shared machine; the run prints them at its end.
 #include "raster/gdi.h"
 #include "raster/gdi_paint.h"
 
@@ -84,30 +83,49 @@ const std::vector<Shape>& shapes(int set) {
     return set == 0 ? small : big;
 }
 
-void BM_Clear(benchmark::State& state) {
+// Runs FIRST() then SECOND() each iteration, so that both see the same load of a shared
+// machine; returns the first's time over the second's.
+template <class First, class Second>
+double timeInTurn(benchmark::State& state, First first, Second second) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration firstTotal{}, secondTotal{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        first();
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        second();
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        firstTotal += t1 - t0;
+        secondTotal += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    return double(firstTotal.count()) / double(secondTotal.count());
+}
+
+// The per-frame clear of a W x H surface (the arguments) against memset of the same memory,
+// in turn each iteration; the counter is their time ratio. At 3840 x 2160 the surface (33 MB)
+// is larger than the caches.
+void BM_ClearInTurn(benchmark::State& state) {
     Surface surface;
-    createSurface(surface, W, H);
+    createSurface(surface, int(state.range(0)), int(state.range(1)));
     DeviceContext dc;
     dc.target = &surface;
     uint8_t c = 0;
-    for (auto _ : state) {
-        clearSurface(dc, Rgb{c, c, c});
-        ++c;
-        benchmark::ClobberMemory();
-    }
+    state.counters["clear_over_memset"] = timeInTurn(
+        state,
+        [&] {
+            clearSurface(dc, Rgb{c, uint8_t(c + 1), c}), ++c;
+        },
+        [&] { std::memset(surface.pixels.data(), c++, surface.pixels.size() * sizeof(uint32_t)); });
 }
-BENCHMARK(BM_Clear)->Unit(benchmark::kMicrosecond);
-
-void BM_Memset(benchmark::State& state) {
-    Surface surface;
-    createSurface(surface, W, H);
-    uint8_t c = 0;
-    for (auto _ : state) {
-        std::memset(surface.pixels.data(), c++, surface.pixels.size() * sizeof(uint32_t));
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_Memset)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearInTurn)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->ArgNames({"w", "h"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void fillOurs(DeviceContext& dc, int set) {
     for (const Shape& s : shapes(set))
@@ -146,27 +164,6 @@ struct SolidTarget {
         selectSolidBrush(dc, Rgb{30, 144, 255});
     }
 };
-
-// Runs FIRST() then SECOND() each iteration, so that both see the same load of a shared
-// machine; returns the first's time over the second's.
-template <class First, class Second>
-double timeInTurn(benchmark::State& state, First first, Second second) {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration firstTotal{}, secondTotal{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        first();
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        second();
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        firstTotal += t1 - t0;
-        secondTotal += t2 - t1;
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
-    }
-    return double(firstTotal.count()) / double(secondTotal.count());
-}
 
 // A rectangle N pixels wide over the whole height: rows of long spans, filled by us in a
 // colour that changes each time; and the C library's wide-character fill of the same rows.
@@ -366,8 +363,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
                                                   : runs.size() == 1)
                 for (const char* counter :
-                     {"cairo_over_ours", "ours_over_wmemset", "plain_over_widest",
-                      "avx2_over_widest", "general_over_monotone"})
+                     {"clear_over_memset", "cairo_over_ours", "ours_over_wmemset",
+                      "plain_over_widest", "avx2_over_widest", "general_over_monotone"})
                     if (auto it = run.counters.find(counter); it != run.counters.end())
                         inTurn[counter].emplace_back(run.run_name.str(), it->second);
         for (const Run& run : runs)
@@ -397,10 +394,9 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.times;
-    if (t.count("BM_Clear") && t.count("BM_Memset"))
-        std::printf("clear %.1f us, memset %.1f us: clear / memset time ratio %.2f (target at "
-                    "most 1.2)\n",
-                    t["BM_Clear"], t["BM_Memset"], t["BM_Clear"] / t["BM_Memset"]);
+    for (const auto& [name, ratio] : reporter.inTurn["clear_over_memset"])
+        std::printf("%s: clear / memset time ratio, in turn: %.2f (target at most 1.05)\n",
+                    name.c_str(), ratio);
     for (const char* set : {"0", "1"}) {
         const std::string ours = std::string("BM_PolygonFill/set:") + set + "/brush:0",
                           cairo = std::string("BM_CairoFill/set:") + set;

@@ -1,20 +1,25 @@
 // The saver as a host runs it: `qzsaver --root` on a 1920 x 1080 Xvfb of its own, paced at
-// the default 30 frames a second. For the largest sample (GOBLET.QZL) and a 32767-plane torus
-// it reports the CPU time (user + system) of the saver and of the X server over 10 seconds,
-// the time from the start to the first frame, and the time from SIGTERM to the exit.
+// the default 30 frames a second. For every sample and a 32767-plane torus, with the default
+// threads and with `--threads 1` in turn (twice each), it reports the CPU time (user + system)
+// of the saver and of the X server over 6 seconds, the time from the start to the first
+// frame, and the time from SIGTERM to the exit; at the end, per scene, the range of the
+// saver's share of a core both ways and the default's over the cheaper of the two.
 #include "support/xvfb_process.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -75,8 +80,13 @@ std::string readText(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// One run of the saver in FOLDER, measured.
-void hostedRun(benchmark::State& state, const std::string& folder) {
+// Per scene and thread option, the saver's share of a core in each run.
+std::map<std::string, std::map<std::string, std::vector<double>>> shares;
+
+// One run of the saver in FOLDER with THREADS as its --threads value ("" for the default),
+// measured.
+void hostedRun(benchmark::State& state, const std::string& scene, const std::string& folder,
+               const std::string& threads) {
     const std::string err = work + "/stderr.txt";
     for (auto _ : state) {
         std::ofstream(err, std::ios::trunc).close(); // nothing of the run before
@@ -89,8 +99,12 @@ void hostedRun(benchmark::State& state, const std::string& folder) {
             char* env[] = {display.data(), home.data(), const_cast<char*>("QZSAVER_FPS=1"),
                            nullptr};
             const std::string program = std::string(QZ_BINARY_DIR) + "/qzsaver";
-            execle(program.c_str(), program.c_str(), "--root", "--folder", folder.c_str(),
-                   static_cast<char*>(nullptr), env);
+            if (threads.empty())
+                execle(program.c_str(), program.c_str(), "--root", "--folder", folder.c_str(),
+                       static_cast<char*>(nullptr), env);
+            else
+                execle(program.c_str(), program.c_str(), "--root", "--folder", folder.c_str(),
+                       "--threads", threads.c_str(), static_cast<char*>(nullptr), env);
             _exit(127);
         }
         // The first frame: the saver reports it on standard error.
@@ -106,7 +120,7 @@ void hostedRun(benchmark::State& state, const std::string& folder) {
         std::this_thread::sleep_for(1s); // past the first frames
         const double saver0 = cpuSeconds(pid), server0 = cpuSeconds(server.pid);
         const auto from = Clock::now();
-        std::this_thread::sleep_for(10s);
+        std::this_thread::sleep_for(6s);
         const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
         const double saverCpu = (cpuSeconds(pid) - saver0) / seconds;
         const double serverCpu = (cpuSeconds(server.pid) - server0) / seconds;
@@ -123,6 +137,8 @@ void hostedRun(benchmark::State& state, const std::string& folder) {
             std::chrono::duration<double, std::milli>(Clock::now() - term).count();
 
         state.SetIterationTime(seconds);
+        shares[scene][threads.empty() ? "default" : "--threads " + threads].push_back(100 *
+                                                                                      saverCpu);
         state.counters["saver_cpu_%"] = 100 * saverCpu;
         state.counters["xserver_cpu_%"] = 100 * serverCpu;
         state.counters["frames/s"] = fps;
@@ -143,21 +159,46 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/qzbench-XXXXXX";
     work = mkdtemp(pattern);
     namespace fs = std::filesystem;
-    fs::create_directories(work + "/goblet");
-    fs::copy_file(std::string(QZ_SOURCE_DIR) + "/samples/GOBLET.QZL", work + "/goblet/DEMO.QZL");
     fs::create_directories(work + "/torus");
     std::ofstream(work + "/torus/DEMO.QZL", std::ios::binary) << torusScene();
 
-    benchmark::RegisterBenchmark("hostedRun/GOBLET.QZL", hostedRun, work + "/goblet")
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("hostedRun/torus32767", hostedRun, work + "/torus")
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond);
+    std::vector<std::string> scenes;
+    for (const auto& entry : fs::directory_iterator(std::string(QZ_SOURCE_DIR) + "/samples")) {
+        const std::string name = entry.path().filename().string();
+        fs::create_directories(work + "/" + name);
+        fs::copy_file(entry.path(), work + "/" + name + "/DEMO.QZL");
+        scenes.push_back(name);
+    }
+    std::sort(scenes.begin(), scenes.end());
+    scenes.push_back("torus");
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& scene : scenes)
+            for (const std::string threads : {"", "1"})
+                benchmark::RegisterBenchmark(
+                    ("hostedRun/" + scene + (threads.empty() ? "" : "/threads:1")).c_str(),
+                    hostedRun, scene, work + "/" + scene, threads)
+                    ->Iterations(1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nsaver's share of a core at 30 frames/s, 1920x1080 (range over the runs):\n");
+    std::printf("  %-12s %15s %15s %18s\n", "scene", "default", "--threads 1", "default / cheaper");
+    for (const auto& [scene, byOption] : shares) {
+        const auto range = [&](const char* option) {
+            const auto it = byOption.find(option);
+            if (it == byOption.end() || it->second.empty()) return std::pair<double, double>{};
+            const auto [lo, hi] = std::minmax_element(it->second.begin(), it->second.end());
+            return std::pair<double, double>{*lo, *hi};
+        };
+        const auto [dLo, dHi] = range("default");
+        const auto [oLo, oHi] = range("--threads 1");
+        const double cheaper = std::min(dLo + dHi, oLo + oHi) / 2;
+        std::printf("  %-12s %6.1f-%5.1f %%  %6.1f-%5.1f %%  %15.2f\n", scene.c_str(), dLo, dHi,
+                    oLo, oHi, cheaper > 0 ? (dLo + dHi) / 2 / cheaper : 0);
+    }
+    std::printf("targets: default / cheaper at most 1.2 for every scene; samples at most 3 %%, "
+                "the torus at most 15 %% of a core\n");
     benchmark::Shutdown();
     fs::remove_all(work);
     return 0;

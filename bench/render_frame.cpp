@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -224,10 +225,91 @@ void sweepSpeedUp(benchmark::State& state) {
     renderThreads = 0;
 }
 
+// The floor of a one-thread frame of the sweep: what any renderer must at least do, a memset
+// of the surface and a store of every drawn polygon's area as spans, one colour each. The
+// spans of each frame are found before it is timed (from the vertices the frame drew, rows
+// sampled at integer positions by the even-odd rule), then the frame is drawn and the floor
+// replayed in turn; the counter is the ratio of their means over the whole tumble.
+struct Span {
+    uint32_t at, n, colour;
+};
+
+void spansOf(const int16_t* xs, const int16_t* ys, int n, uint32_t colour, std::vector<Span>& out) {
+    int top = ys[0], bottom = ys[0];
+    for (int i = 1; i < n; ++i)
+        top = std::min<int>(top, ys[i]), bottom = std::max<int>(bottom, ys[i]);
+    top = std::max(top, 0), bottom = std::min(bottom, H);
+    int crossings[64];
+    for (int y = top; y < bottom; ++y) {
+        int c = 0;
+        for (int i = 0, j = n - 1; i < n && c < 64; j = i++) {
+            const int ya = ys[j], yb = ys[i];
+            if ((ya <= y) == (yb <= y)) continue;
+            crossings[c++] = int(std::ceil(xs[j] + double(y - ya) * (xs[i] - xs[j]) / (yb - ya)));
+        }
+        std::sort(crossings, crossings + c);
+        for (int k = 0; k + 1 < c; k += 2) {
+            const int x0 = std::max(crossings[k], 0), x1 = std::min(crossings[k + 1], W);
+            if (x0 < x1) out.push_back(Span{uint32_t(y * W + x0), uint32_t(x1 - x0), colour});
+        }
+    }
+}
+
+std::vector<double> floorFigures; // mean frame ms, mean floor ms, ratio
+
+void sweepFloor(benchmark::State& state) {
+    W = 1920, H = 1080;
+    renderThreads = 1;
+    SweepTarget target;
+    prepareSweep(target);
+    Surface& surface = target.surface;
+    DeviceContext& dc = target.dc;
+    const ViewState start = view;
+    renderScene(dc);
+    std::vector<Span> spans;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration frames{}, floors{};
+    int count = 0;
+    for (auto _ : state)
+        playTumble(start, [&](int) {
+            const double shade = shading.planeShade;
+            renderScene(dc); // untimed: the depth order and marks of this frame
+            spans.clear();
+            for (int k = scene.elementCount; k >= 1; --k) {
+                const int e = scene.depthOrder[size_t(2 * k + 1)];
+                const int n = collectPlaneVertices(e);
+                if (n >= 3)
+                    spansOf(scene.polygonX.data(), scene.polygonY.data(), n,
+                            0x10101u * uint32_t(e & 255), spans);
+            }
+            shading.planeShade = shade;
+            const auto t0 = Clock::now();
+            renderScene(dc);
+            benchmark::DoNotOptimize(surface.pixels.data());
+            const auto t1 = Clock::now();
+            uint32_t* pixels = surface.pixels.data();
+            std::memset(pixels, 0, surface.pixels.size() * sizeof(uint32_t));
+            for (const Span& span : spans)
+                std::fill_n(pixels + span.at, span.n, span.colour);
+            benchmark::DoNotOptimize(surface.pixels.data());
+            const auto t2 = Clock::now();
+            frames += t1 - t0, floors += t2 - t1;
+            ++count;
+        });
+    const double frameMs = std::chrono::duration<double, std::milli>(frames).count() / count;
+    const double floorMs = std::chrono::duration<double, std::milli>(floors).count() / count;
+    state.counters["frame_ms"] = frameMs;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["frame_over_floor"] = frameMs / floorMs;
+    floorFigures = {frameMs, floorMs, frameMs / floorMs};
+    renderThreads = 0;
+}
+
 BENCHMARK(builtinWireframe)->Unit(benchmark::kMillisecond);
 BENCHMARK(shadedSweep)->Unit(benchmark::kMillisecond);
 BENCHMARK(labels5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(sweepFrame)->Arg(52)->ArgName("frame")->Unit(benchmark::kMillisecond);
+BENCHMARK(sweepFloor)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(sweepTumble)
     ->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}})
     ->ArgsProduct({{3840}, {2160}, {1, 2, 4, 8}})
@@ -267,6 +349,11 @@ int main(int argc, char** argv) {
         std::printf("targets: worst <= 16.7 ms at 3840x2160 with 8 threads and at 1920x1080 with "
                     "1 thread; 4 threads at least 3x one at 3840x2160\n");
     }
+    if (!floorFigures.empty())
+        std::printf("\n1920x1080 one-thread tumble, in turn with its floor (memset + the drawn "
+                    "polygons' spans): frame mean %.2f ms, floor mean %.2f ms, ratio %.2f (target "
+                    "at most 3)\n",
+                    floorFigures[0], floorFigures[1], floorFigures[2]);
     if (!speedUps.empty()) {
         std::printf("\nspeed-up over one thread, the whole tumble drawn frame by frame in turn:\n");
         for (const auto& [what, ratio] : speedUps)

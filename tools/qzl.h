@@ -18,3 +18,7 @@ int runViewer(int argc, char** argv);
 // Appends TEXT to OUT as a JSON string: every byte is the code point of the same value
 // (Latin-1), written in UTF-8.
 void putJsonString(std::string& out, std::string_view text);
+
+// Why PATH, which is not a regular file, cannot be read as a NOUN: "no such NOUN", or what
+// it is ("a directory, not a NOUN").
+std::string notAFileText(const std::string& path, const std::string& noun = "file");

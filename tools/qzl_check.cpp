@@ -73,7 +73,8 @@ int qzlCheck(int argc, char** argv) {
     }
     if (files.empty()) return usage();
     if (!settingsFile.empty() && !platform::fileExists(settingsFile)) {
-        std::fprintf(stderr, "qzl check: %s: no such settings file\n", settingsFile.c_str());
+        std::fprintf(stderr, "qzl check: %s: %s\n", settingsFile.c_str(),
+                     notAFileText(settingsFile, "settings file").c_str());
         return 2;
     }
     int status = 0;

@@ -32,6 +32,7 @@
 #include <atomic>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -223,7 +224,7 @@ void prepareElement(int e, bool solid, bool shadingOn, int width, int height) {
     double shade = 0;
     if (shadingOn) {
         shade = frameShadeOf(e);
-        if (!(shade == shade)) {
+        if (std::isnan(shade)) {
             d.carried = true;
             return;
         }
@@ -259,18 +260,21 @@ void carryShade(int count, bool carriedPlanes) {
     shading.planeShade = carried;
 }
 
+// Rows a place ahead of the one it copies: the records lie all over the table.
+constexpr int placeAhead = 16;
+
 // The draws of rows a..b of the sorted depth table into the drawing order: row k is drawn at
 // position ELEMENTS - k (the farthest first).
 void placeRows(int a, int b, int elements) {
     for (int k = a; k <= b; ++k) {
         const int i = elements - k;
-        if (k + 16 <= b) {
-            const Draw* ahead = &work.byElement[size_t(scene.depthOrder[2 * k + 33])];
+        if (k + placeAhead <= b) {
+            const Draw* ahead = &work.byElement[size_t(depthElement(k + placeAhead))];
             __builtin_prefetch(ahead);
             // A record's end may lie on the next cache line.
             __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
         }
-        const Draw& d = work.byElement[size_t(scene.depthOrder[2 * k + 1])];
+        const Draw& d = work.byElement[size_t(depthElement(k))];
         work.order[size_t(i)] = d;
         work.orderRows[size_t(i)] = rowsOfDraw(d);
     }
@@ -387,94 +391,111 @@ void drawElement(DeviceContext& dc, const Draw& d, bool& nullPen) {
     }
 }
 
-} // namespace
+// What every step of a frame in bands reads: the surface, the settings of the frame and the
+// counts of its tables.
+struct BandPlan {
+    int threads, width, height;
+    int points, elements, pointRanges;
+    bool pointsOn, labelsOn, discsInBands, solid, shadingOn;
+    Rgb background;
+    bool cleared; // the surface has been cleared this frame
+};
 
-void renderInBands(DeviceContext& dc) {
-    const int threads = frameThreads();
-    const int width = dc.target->width, height = dc.target->height;
+BandPlan planFrame(const DeviceContext& dc) {
+    BandPlan f;
+    f.threads = frameThreads();
+    f.width = dc.target->width, f.height = dc.target->height;
     const uint32_t flags = settings.settingsFlags;
-    const bool pointsOn = (flags & flagPoints) != 0, labelsOn = pointsOn && (flags & flagLabels);
-    const bool solid = display.solidMode, shadingOn = solid && (flags & flagShading);
-    const Rgb background = display.darkBackground ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
-    setUpFrame(dc, false);
-    const int points = framePoints(), elements = frameElements();
+    f.pointsOn = (flags & flagPoints) != 0;
+    f.labelsOn = f.pointsOn && (flags & flagLabels);
+    f.discsInBands = f.pointsOn && !f.labelsOn;
+    f.solid = display.solidMode;
+    f.shadingOn = f.solid && (flags & flagShading);
+    f.background = display.darkBackground ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+    f.points = framePoints(), f.elements = frameElements();
+    f.pointRanges = rangesOf(f.points + 1);
+    f.cleared = false;
+    return f;
+}
 
-    // 1. Projection and guard marks (a point's marks read only its own projection), beside
-    // the vertex table's layout.
-    sizeMarks(width, height);
-    const int pointRanges = rangesOf(points + 1);
-    const int markRanges = std::max(pointRanges, rangesOf(storedPoints()));
-    if (int(work.discs.size()) < pointRanges) work.discs.resize(size_t(pointRanges));
-    growTo(work.starts, size_t(elements) + 2);
+// Step 1: the projection and guard marks of the points by ranges (a point's marks read only
+// its own projection), the boxes of the discs the bands draw, and beside them the layout of
+// the vertex table.
+void projectPoints(const BandPlan& f) {
+    sizeMarks(f.width, f.height);
+    const int markRanges = std::max(f.pointRanges, rangesOf(storedPoints()));
+    if (int(work.discs.size()) < f.pointRanges) work.discs.resize(size_t(f.pointRanges));
+    growTo(work.starts, size_t(f.elements) + 2);
     runJobs(1 + markRanges, [&](int j) {
         if (j == 0) {
             uint32_t next = 0;
-            for (int e = 1; e <= elements; ++e)
+            for (int e = 1; e <= f.elements; ++e)
                 work.starts[size_t(e)] = next, next += roomOf(e);
-            work.starts[size_t(elements) + 1] = next;
+            work.starts[size_t(f.elements) + 1] = next;
             return;
         }
         const int r = j - 1;
-        if (r < pointRanges) {
+        if (r < f.pointRanges) {
             std::vector<Disc>& discs = work.discs[size_t(r)];
             discs.clear();
             Disc disc;
             const int first = std::max(1, r * rangeSize),
-                      last = std::min(points, (r + 1) * rangeSize - 1);
+                      last = std::min(f.points, (r + 1) * rangeSize - 1);
             for (int i = first; i <= last; ++i) {
                 projectPoint(i);
-                if (pointsOn && !labelsOn && discBox(i, width, height, disc.box))
+                if (f.discsInBands && discBox(i, f.width, f.height, disc.box))
                     discs.push_back(disc);
             }
         }
         markPointRange(r * rangeSize, (r + 1) * rangeSize - 1);
     });
-    bool cleared = false;
-    if (labelsOn) {
-        clearSurface(dc, background);
-        drawPointRange(dc, 1, points, false);
-        cleared = true;
-    }
-    const bool discsInBands = pointsOn && !labelsOn;
+}
 
-    // 2. Everything per element: depth keys, shades, vertices, fills and rows.
+// Step 2: everything per element by ranges: depth keys, shades, vertices, fills and rows.
+// Returns whether some plane has no shade of its own.
+bool prepareElements(const BandPlan& f) {
+    const int elements = f.elements;
     growTo(work.xs, work.starts[size_t(elements) + 1]);
     growTo(work.ys, work.starts[size_t(elements) + 1]);
     growTo(work.byElement, size_t(elements) + 1);
     growTo(work.order, size_t(elements));
     growTo(work.orderRows, size_t(elements));
-    if (shadingOn) sizePlaneShades();
+    if (f.shadingOn) sizePlaneShades();
     std::atomic<int> carriedPlanes{0};
     runJobs(rangesOf(elements + 1), [&](int j) {
         const int first = std::max(1, j * rangeSize),
                   last = std::min(elements, (j + 1) * rangeSize - 1);
-        if (solid) buildSortKeyRange(first, last);
-        if (shadingOn) shadePlaneRange(first, last);
+        if (f.solid) buildSortKeyRange(first, last);
+        if (f.shadingOn) shadePlaneRange(first, last);
         int carried = 0;
         for (int e = first; e <= last; ++e) {
-            prepareElement(e, solid, shadingOn, width, height);
+            prepareElement(e, f.solid, f.shadingOn, f.width, f.height);
             carried += work.byElement[size_t(e)].carried;
         }
         if (carried) carriedPlanes.fetch_add(carried, std::memory_order_relaxed);
     });
+    return carriedPlanes.load(std::memory_order_relaxed) > 0;
+}
 
-    // 3. The sort and the drawing order; beside them the clear (when discs need no band),
-    // and the cut of the drawing bands. Without the sort, the order is the element order,
-    // placed by ranges.
+// Step 3: the sort into the drawing order; beside it the clear by bands (when no disc needs
+// a band first) and the cut of the drawing bands. Without the sort the order is the element
+// order, placed by ranges. Notes in F when the surface is cleared.
+void sortAndCut(DeviceContext& dc, BandPlan& f) {
+    const int threads = f.threads, height = f.height, elements = f.elements;
     const int clearBands = height > 0 ? std::min(height, 3 * threads) : 0;
-    const bool clearHere = !cleared && !discsInBands;
+    const bool clearHere = !f.cleared && !f.discsInBands;
     const int clearJobs = clearHere ? clearBands : 0;
-    const int placeJobs = solid ? 0 : rangesOf(elements);
+    const int placeJobs = f.solid ? 0 : rangesOf(elements);
     auto sideJob = [&](int j) {
         if (j == 0) {
-            cutBands(threads, width, height, !cleared && !clearHere, discsInBands ? pointRanges : 0,
-                     elements);
+            cutBands(threads, f.width, height, !f.cleared && !clearHere,
+                     f.discsInBands ? f.pointRanges : 0, elements);
         } else if (j <= clearJobs) {
             const int b = j - 1;
             DeviceContext band = dc;
             setClipRows(band, int((long long)height * b / clearBands),
                         int((long long)height * (b + 1) / clearBands));
-            clearSurface(band, background);
+            clearSurface(band, f.background);
         } else {
             const int r = j - 1 - clearJobs;
             const int first = r * rangeSize, last = std::min(elements, (r + 1) * rangeSize);
@@ -490,48 +511,65 @@ void renderInBands(DeviceContext& dc) {
     sortRound.waiting.clear();
     sortRound.held = 0;
     sortRound.nextSideJob.store(0, std::memory_order_relaxed);
-    if (solid && elements > 0)
+    if (f.solid && elements > 0)
         sortRound.waiting.push_back(1), sortRound.waiting.push_back(elements);
     runJobs(threads, [&](int) { sortRoundShare(leafRows, elements, sideJobs, sideJob); });
-    cleared = cleared || clearHere;
-    if (shadingOn) carryShade(elements, carriedPlanes.load(std::memory_order_relaxed) > 0);
+    f.cleared = f.cleared || clearHere;
+}
 
-    // 4. The bands, cut by their cost.
-    runJobs(int(work.bandTops.size()) - 1, [&](int b) {
-        const int top = work.bandTops[size_t(b)], bottom = work.bandTops[size_t(b) + 1];
-        if (top >= bottom) return;
-        DeviceContext band = dc;
-        setClipRows(band, top, bottom);
-        if (!cleared) clearSurface(band, background);
-        if (discsInBands) {
-            selectDiscPaint(band);
-            for (int r = 0; r < pointRanges; ++r)
-                for (const Disc& disc : work.discs[size_t(r)])
-                    if (disc.box[1] < bottom && disc.box[3] > top)
-                        ellipse(band, disc.box[0], disc.box[1], disc.box[2], disc.box[3]);
+// Band B of step 4: it clears its rows (unless cleared), draws the discs on them, then in
+// drawing order every draw that meets its rows, clipped to them. The band lists those draws
+// from the small table of rows, then draws them, asking ahead for their records.
+void drawBand(DeviceContext& dc, const BandPlan& f, int b) {
+    const int top = work.bandTops[size_t(b)], bottom = work.bandTops[size_t(b) + 1];
+    if (top >= bottom) return;
+    DeviceContext band = dc;
+    setClipRows(band, top, bottom);
+    if (!f.cleared) clearSurface(band, f.background);
+    if (f.discsInBands) {
+        selectDiscPaint(band);
+        for (int r = 0; r < f.pointRanges; ++r)
+            for (const Disc& disc : work.discs[size_t(r)])
+                if (disc.box[1] < bottom && disc.box[3] > top)
+                    ellipse(band, disc.box[0], disc.box[1], disc.box[2], disc.box[3]);
+    }
+    std::vector<int>& meeting = bandScratch;
+    growTo(meeting, size_t(f.elements));
+    int* list = meeting.data();
+    const int n = listMeeting(work.orderRows.data(), f.elements, top, bottom, list);
+    const Draw* order = work.order.data();
+    bool nullPen = false;
+    for (int k = 0; k < n; ++k) {
+        // A draw's record first, and its vertices once the record has arrived: asking for
+        // both at once would wait on the record to find the vertices.
+        if (k + 2 * drawsAhead < n) {
+            const Draw* ahead = &order[list[k + 2 * drawsAhead]];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
         }
-        // Binned by rows: the band lists the draws that meet its rows from the small table of
-        // rows, then draws them, asking ahead for their records.
-        std::vector<int>& meeting = bandScratch;
-        growTo(meeting, size_t(elements));
-        int* list = meeting.data();
-        const int n = listMeeting(work.orderRows.data(), elements, top, bottom, list);
-        const Draw* order = work.order.data();
-        bool nullPen = false;
-        for (int k = 0; k < n; ++k) {
-            // A draw's record first, and its vertices once the record has arrived: asking
-            // for both at once would wait on the record to find the vertices.
-            if (k + 2 * drawsAhead < n) {
-                const Draw* ahead = &order[list[k + 2 * drawsAhead]];
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
-            }
-            if (k + drawsAhead < n) {
-                const Draw& ahead = order[list[k + drawsAhead]];
-                __builtin_prefetch(work.xs.data() + ahead.start);
-                __builtin_prefetch(work.ys.data() + ahead.start);
-            }
-            drawElement(band, order[list[k]], nullPen);
+        if (k + drawsAhead < n) {
+            const Draw& ahead = order[list[k + drawsAhead]];
+            __builtin_prefetch(work.xs.data() + ahead.start);
+            __builtin_prefetch(work.ys.data() + ahead.start);
         }
-    });
+        drawElement(band, order[list[k]], nullPen);
+    }
+}
+
+} // namespace
+
+void renderInBands(DeviceContext& dc) {
+    BandPlan f = planFrame(dc);
+    setUpFrame(dc, false);
+    projectPoints(f);
+    if (f.labelsOn) {
+        // The labels share the font cache: the points pass runs here, as on one thread.
+        clearSurface(dc, f.background);
+        drawPointRange(dc, 1, f.points, false);
+        f.cleared = true;
+    }
+    const bool carriedPlanes = prepareElements(f);
+    sortAndCut(dc, f);
+    if (f.shadingOn) carryShade(f.elements, carriedPlanes);
+    runJobs(int(work.bandTops.size()) - 1, [&](int b) { drawBand(dc, f, b); });
 }

@@ -1,8 +1,15 @@
 // Back-to-front ordering of the elements: depth keys and their sort.
 #pragma once
 
+#include "records/model.h"
+
 #include <cstdint>
 #include <vector>
+
+// The element on row K of scene.depthOrder.
+inline int depthElement(int k) {
+    return scene.depthOrder[size_t(2 * k + 1)];
+}
 
 // Fills rows 1..elementCount of scene.depthOrder with (key, e): the key is trunc(average
 // depth of e's point list * 100), every entry of the list counted, clamped to the signed

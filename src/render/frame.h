@@ -30,6 +30,10 @@ bool discBox(int i, int width, int height, int16_t box[4]);
 // then markPointRange for points first..last.
 void sizeMarks(int width, int height);
 void markPointRange(int first, int last);
+// The marks' tables by point, the packed screen positions and the flags: for walks that ask
+// ahead for them.
+const uint32_t* markPositions();
+const uint8_t* markFlags();
 
 // collectPlaneVertices into XS, YS (at most ROOM vertices).
 int collectVertices(int e, int16_t* xs, int16_t* ys, int room);

@@ -1,4 +1,5 @@
-// The scene renderer: frame set-up, points pass, solid depth-sorted elements, wireframe.
+// The scene renderer on one thread: frame set-up, points pass, solid depth-sorted elements,
+// wireframe; frames with more work than one thread should do go to the bands.
 #include "render/renderer.h"
 
 #include "records/camera.h"
@@ -8,163 +9,38 @@
 #include "render/bands.h"
 #include "render/depth.h"
 #include "render/frame.h"
-#include "render/labels.h"
 #include "render/pool.h"
 #include "render/shading.h"
+#include "render/thread_choice.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-const Rgb black{0, 0, 0}, white{255, 255, 255};
-
-// Raster operation and background mode per drawing mode; the target is cleared to black on
-// a dark background and to white on a light one.
-struct DrawingMode {
-    RasterOp rop;
-    BkMode bkMode;
-};
-
-// [solid: 0 overwrite, 1 combine; 2 wireframe][0 light, 1 dark]
-const DrawingMode drawingModes[3][2] = {
-    {{RasterOp::copy, BkMode::opaque}, {RasterOp::copy, BkMode::opaque}},
-    {{RasterOp::mask, BkMode::opaque}, {RasterOp::merge, BkMode::opaque}},
-    {{RasterOp::mask, BkMode::transparent}, {RasterOp::merge, BkMode::transparent}},
-};
-
-// What the element passes ask of each point, packed after the projection so that a plane
-// reads one small record per corner: the screen position, and three tests.
-enum : uint8_t {
-    markGuard = 1, // inside the guard window -W..2W, -H..2H
-    markFront = 2, // depth greater than nearDepth
-    markStart = 4, // not left of -W nor above -H (enough for a plane's first vertex)
-};
-
-struct PointMarks {
-    std::vector<uint32_t> xy; // x in the low 16 bits, y in the high 16 bits
-    std::vector<uint8_t> flags;
-};
-
-PointMarks marks;
-
-inline int markX(int p) {
-    return int16_t(marks.xy[p]);
-}
-inline int markY(int p) {
-    return int16_t(marks.xy[p] >> 16);
-}
-
-// The surface size the marks are taken for (sizeMarks).
-int markW = 0, markH = 0;
-
-} // namespace
-
-void setUpFrame(DeviceContext& dc, bool clear) {
-    setFrameConstants(dc.target->width, dc.target->height);
-    setTrigFromRadians();
-    takeDisplayColours();
-    const int kind = !display.solidMode ? 2 : (settings.settingsFlags & flagCombine) ? 1 : 0;
-    const DrawingMode& mode = drawingModes[kind][display.darkBackground ? 1 : 0];
-    setRop2(dc, mode.rop);
-    setBkMode(dc, mode.bkMode);
-    if (clear) clearSurface(dc, display.darkBackground ? black : white);
-}
-
-namespace {
-
-// Counts as far as the tables reach (they always do for a scene built by the loader).
-inline int points() {
-    return std::min<int>(scene.pointCount, storedPoints() - 1);
-}
-inline int elements() {
-    return std::min<int>(scene.elementCount, storedElements() - 1);
-}
-inline int slots(int e) {
-    return usedSlots(e);
-}
-
-} // namespace
-
-bool discBox(int i, int width, int height, int16_t box[4]) {
-    const double depth = scene.pointDepth[i];
-    const int x = scene.pointScreenX[i], y = scene.pointScreenY[i];
-    if (!(scene.pointRadius[i] > 0 && depth > view.nearDepth && 0 <= x && x <= width && 0 <= y &&
-          y <= height))
-        return false;
-    const double radius = view.zoom / depth * scene.pointRadius[i] + 1;
-    if (!(radius >= 1)) return false; // a radius of 0 or less (or not a number) draws nothing
-    const int r = radius >= 32767 ? 32767 : int(radius);
-    box[0] = clampToShort(x - r), box[1] = clampToShort(y - r);
-    box[2] = clampToShort(x + r + 1.0), box[3] = clampToShort(y + r + 1.0);
-    return true;
-}
-
-void drawDisc(DeviceContext& dc, int i) {
-    int16_t box[4];
-    if (discBox(i, dc.target->width, dc.target->height, box))
-        ellipse(dc, box[0], box[1], box[2], box[3]);
-}
-
-void selectDiscPaint(DeviceContext& dc) {
-    const Rgb discColour = display.darkBackground ? white : black;
-    selectPen(dc, PenStyle::solid, 1, discColour);
-    selectSolidBrush(dc, discColour);
-    setTextColor(dc, discColour);
-    setBkColor(dc, discColour);
-}
-
-void drawPointRange(DeviceContext& dc, int first, int last, bool project) {
-    const bool labels = (settings.settingsFlags & flagLabels) != 0;
-    selectDiscPaint(dc);
-    for (int i = first; i <= last; ++i) {
-        if (project) projectPoint(i);
-        drawDisc(dc, i);
-        if (labels) drawPointLabel(dc, i);
-    }
-}
-
-int framePoints() {
-    return points();
-}
-int frameElements() {
-    return elements();
-}
-
-Rgb lineColourOf(int e) {
-    return highlighted(e) ? settings.highlight : display.lineColor;
-}
-
-namespace {
-
 void pointsPass(DeviceContext& dc) {
     if (!(settings.settingsFlags & flagPoints)) {
-        for (int i = 1; i <= points(); ++i)
+        for (int i = 1; i <= framePoints(); ++i)
             projectPoint(i);
         return;
     }
-    drawPointRange(dc, 1, points(), true);
+    drawPointRange(dc, 1, framePoints(), true);
 }
 
-// The segments of element E's point list in the current pen: each kept segment lies with
-// both ends in the guard window and ends in a point in front of nearDepth.
-void drawSegments(DeviceContext& dc, int e) {
-    int p = pointOf(e, 1);
-    for (int k = 1; k <= slots(e); ++k) {
-        const int c = pointOf(e, k);
-        if ((marks.flags[p] & markGuard) &&
-            (marks.flags[c] & (markGuard | markFront)) == (markGuard | markFront)) {
-            moveTo(dc, markX(p), markY(p));
-            lineTo(dc, markX(c), markY(c));
-        }
-        p = c;
-    }
-}
-
+// Element E's kept segments in its line colour.
 void drawLineElement(DeviceContext& dc, int e) {
+    static std::vector<int16_t> xs, ys;
+    const size_t room = size_t(2 * elementSlots(e));
+    if (xs.size() < room) xs.resize(room), ys.resize(room);
+    const int n = collectSegments(e, xs.data(), ys.data());
     selectPen(dc, PenStyle::solid, 1, lineColourOf(e));
-    drawSegments(dc, e);
+    for (int k = 0; k + 1 < n; k += 2) {
+        moveTo(dc, xs[size_t(k)], ys[size_t(k)]);
+        lineTo(dc, xs[size_t(k) + 1], ys[size_t(k) + 1]);
+    }
 }
 
 } // namespace
@@ -174,89 +50,45 @@ void markPoints(int width, int height) {
     markPointRange(0, storedPoints() - 1);
 }
 
-void sizeMarks(int width, int height) {
-    markW = width, markH = height;
-    const int count = storedPoints();
-    if (int(marks.xy.size()) < count) {
-        marks.xy.resize(count);
-        marks.flags.resize(count);
-    }
-}
-
-void markPointRange(int first, int last) {
-    const int width = markW, height = markH;
-    last = std::min(last, storedPoints() - 1);
-    for (int p = std::max(first, 0); p <= last; ++p) {
-        const int x = scene.pointScreenX[p], y = scene.pointScreenY[p];
-        const bool start = x >= -width && y >= -height;
-        const bool guard = start && x <= 2 * width && y <= 2 * height;
-        const bool front = scene.pointDepth[p] > view.nearDepth;
-        marks.xy[p] = uint16_t(x) | uint32_t(uint16_t(y)) << 16;
-        marks.flags[p] =
-            uint8_t((guard ? markGuard : 0) | (front ? markFront : 0) | (start ? markStart : 0));
-    }
-}
-
 int collectPlaneVertices(int e) {
     return collectVertices(e, scene.polygonX.data(), scene.polygonY.data(),
                            int(scene.polygonX.size()));
 }
 
-int collectVertices(int e, int16_t* xs, int16_t* ys, int room) {
-    // Locals: the stores into xs and ys could otherwise be taken to change the tables.
-    const int count = slots(e), stored = storedPoints();
-    const int16_t* list = &elementPoint(e, 0);
-    const uint8_t* flags = marks.flags.data();
-    const uint32_t* xy = marks.xy.data();
-    auto pointAt = [&](int slot) {
-        const int q = list[slot];
-        return q >= 0 && q < stored ? q : 0;
-    };
-    int n = 0;
-    int p = pointAt(1);
-    if ((flags[p] & markStart) && room > 0) {
-        xs[0] = int16_t(xy[p]), ys[0] = int16_t(xy[p] >> 16);
-        n = 1;
-    }
-    for (int k = 1; k <= count && n < room; ++k) {
-        const int c = pointAt(k);
-        if ((flags[p] & markGuard) &&
-            (flags[c] & (markGuard | markFront)) == (markGuard | markFront)) {
-            xs[n] = int16_t(xy[c]), ys[n] = int16_t(xy[c] >> 16);
-            ++n;
-        }
-        p = c;
-    }
-    return n;
-}
-
-int elementSlots(int e) {
-    return slots(e);
-}
-
-int collectSegments(int e, int16_t* xs, int16_t* ys) {
-    int n = 0;
-    int p = pointOf(e, 1);
-    for (int k = 1; k <= slots(e); ++k) {
-        const int c = pointOf(e, k);
-        if ((marks.flags[p] & markGuard) &&
-            (marks.flags[c] & (markGuard | markFront)) == (markGuard | markFront)) {
-            xs[n] = int16_t(markX(p)), ys[n] = int16_t(markY(p));
-            xs[n + 1] = int16_t(markX(c)), ys[n + 1] = int16_t(markY(c));
-            n += 2;
-        }
-        p = c;
-    }
-    return n;
-}
-
 namespace {
 
-void drawPlane(DeviceContext& dc, int e) {
+// Per element, the fill of a plane with a shade of its own this frame, found in element order
+// before the planes are drawn: the arithmetic (four divisions a plane) then overlaps from
+// plane to plane instead of holding up each polygon of the depth order. Pattern -1 marks a
+// plane that takes the shade carried in drawing order.
+std::vector<PlaneFill> fills;
+
+void prepareFills(bool shadingOn) {
+    const int elements = frameElements();
+    if (int(fills.size()) < elements + 1) fills.resize(size_t(elements) + 1);
+    for (int e = 1; e <= elements; ++e) {
+        if (!scene.elementIsPlane[e]) continue;
+        const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
+        fills[size_t(e)] = std::isnan(shade) ? PlaneFill{-1, {}} : planeFillOf(e, shade);
+    }
+}
+
+// Plane E filled as choosePlaneFill would fill it. NULL_PEN tells whether DC's pen is already
+// the null pen of the planes, so that a run of planes selects it once (measured: a selection
+// per plane held up every polygon on a colour passed through memory).
+void drawPlane(DeviceContext& dc, int e, bool shadingOn, bool& nullPen) {
     const int n = collectPlaneVertices(e);
     if (n <= 1) return;
-    selectPen(dc, PenStyle::null, 0, black);
-    choosePlaneFill(dc, e);
+    if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
+    nullPen = true;
+    PlaneFill fill = fills[size_t(e)];
+    if (shadingOn) {
+        if (fill.pattern >= 0)
+            shading.planeShade = shading.planeShades[size_t(e)];
+        else
+            fill = planeFillOf(e, shading.planeShade);
+    }
+    applyPlaneFill(dc, fill);
     polygon(dc, scene.polygonX.data(), scene.polygonY.data(), n);
 }
 
@@ -268,66 +100,64 @@ constexpr int listAhead = 16, pointsAhead = 8;
 
 void solidElements(DeviceContext& dc) {
     buildSortKeys();
-    sortRange(1, elements());
+    sortRange(1, frameElements());
     shadePlanes();
-    for (int k = elements(); k >= 1; --k) {
+    const bool shadingOn = (settings.settingsFlags & flagShading) != 0;
+    prepareFills(shadingOn);
+    const uint32_t* positions = markPositions();
+    const uint8_t* flags = markFlags();
+    bool nullPen = false;
+    for (int k = frameElements(); k >= 1; --k) {
         // (Written out here: GCC drops calls of a helper that only prefetches.)
         if (k > listAhead) {
-            const int ahead = scene.depthOrder[2 * (k - listAhead) + 1];
+            const int ahead = depthElement(k - listAhead);
             __builtin_prefetch(&elementPoint(ahead, 1));
-            __builtin_prefetch(&scene.elementColor[ahead]);
+            __builtin_prefetch(&fills[size_t(ahead)]);
             if (ahead < int(shading.planeShades.size()))
                 __builtin_prefetch(&shading.planeShades[ahead]);
         }
         if (k > pointsAhead) {
-            const int ahead = scene.depthOrder[2 * (k - pointsAhead) + 1];
-            const int n = std::min(slots(ahead), 4);
+            const int ahead = depthElement(k - pointsAhead);
+            const int n = std::min(elementSlots(ahead), 4);
             for (int s = 1; s <= n; ++s) {
                 const int p = pointOf(ahead, s);
-                __builtin_prefetch(&marks.xy[p]);
-                __builtin_prefetch(&marks.flags[p]);
+                __builtin_prefetch(&positions[p]);
+                __builtin_prefetch(&flags[p]);
             }
         }
-        const int e = scene.depthOrder[2 * k + 1];
-        if (scene.elementIsPlane[e])
-            drawPlane(dc, e);
-        else
+        const int e = depthElement(k);
+        if (scene.elementIsPlane[e]) {
+            drawPlane(dc, e, shadingOn, nullPen);
+        } else {
             drawLineElement(dc, e);
+            nullPen = false;
+        }
     }
 }
 
 void wireframe(DeviceContext& dc) {
-    for (int e = 1; e <= elements(); ++e)
+    for (int e = 1; e <= frameElements(); ++e)
         drawLineElement(dc, e);
-}
-
-} // namespace
-
-namespace {
-
-// Whether to draw in bands. A frame hands the threads five rounds of work, some tens of
-// microseconds in all; by default only frames with more to share than that take the bands
-// (a count given with renderThreads is always obeyed).
-bool bandsPayOff(const Surface& target) {
-    if (renderThreads != 0) return renderThreads > 1;
-    if (frameThreads() <= 1) return false;
-    const long long pixels = (long long)target.width * target.height;
-    return pixels >= (1 << 19) || elements() >= 2048;
 }
 
 } // namespace
 
 void renderScene(DeviceContext& dc) {
     if (!dc.target) return;
-    if (bandsPayOff(*dc.target)) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool bands =
+        drawInBands((long long)dc.target->width * dc.target->height, frameElements());
+    if (bands) {
         renderInBands(dc);
-        return;
+    } else {
+        setUpFrame(dc, true);
+        pointsPass(dc);
+        markPoints(dc.target->width, dc.target->height);
+        if (display.solidMode)
+            solidElements(dc);
+        else
+            wireframe(dc);
     }
-    setUpFrame(dc, true);
-    pointsPass(dc);
-    markPoints(dc.target->width, dc.target->height);
-    if (display.solidMode)
-        solidElements(dc);
-    else
-        wireframe(dc);
+    noteFrameTime(bands,
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }

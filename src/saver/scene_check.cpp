@@ -36,8 +36,9 @@ SceneCheck checkScene(const std::string& path) {
     std::string why;
     if (!platform::fileExists(path)) {
         check.unusable = check.builtinObject = true;
-        check.findings.push_back(fileFinding(path, FindingKind::failure, "no such file"));
-        why = "no such file";
+        const std::string kind = platform::fileKind(path);
+        why = kind == "missing" ? "no such file" : kind + ", not a file";
+        check.findings.push_back(fileFinding(path, FindingKind::failure, why));
         resetScene();
         buildDefaultObject();
     } else if (!acceptedAsScene(path, firstLineOf(path))) {
@@ -55,9 +56,9 @@ SceneCheck checkScene(const std::string& path) {
         loadScene(path);
         findingSink = listening;
         check.unusable = loadOutcome.failed;
-        check.builtinObject = loadOutcome.builtinObject;
+        check.builtinObject = loadOutcome.standIn;
         why =
-            loadOutcome.failed ? "the load fails: " + loadOutcome.fault : loadOutcome.builtinReason;
+            loadOutcome.failed ? "the load fails: " + loadOutcome.fault : loadOutcome.standInReason;
     }
     // File order; the findings on the file as a whole after those on its lines.
     std::stable_sort(check.findings.begin(), check.findings.end(),

@@ -59,8 +59,8 @@ void readSceneFile(const std::string& path) {
 
 // The scene in memory is the built-in object, for REASON.
 void noteBuiltinObject(const std::string& reason) {
-    loadOutcome.builtinObject = true;
-    loadOutcome.builtinReason = reason;
+    loadOutcome.standIn = true;
+    loadOutcome.standInReason = reason;
     reportFile(FindingKind::builtin, reason + ": the saver shows the built-in object instead");
 }
 
@@ -86,7 +86,7 @@ void cleanUp() {
         scene.elementCount = std::max<int16_t>(scene.elementCount, 0);
         noteBuiltinObject("the clean-up leaves no element to draw");
         buildDefaultObject();
-    } else if (!loadOutcome.builtinObject) {
+    } else if (!loadOutcome.standIn) {
         checkPlanes();
     }
     closeProgressWindow();
@@ -99,7 +99,7 @@ void cleanUp() {
 void abandonFile(const char* fault) {
     loadOutcome.failed = true;
     loadOutcome.fault = fault;
-    loadOutcome.builtinObject = true;
+    loadOutcome.standIn = true;
     reportLine(faultLine(), FindingKind::failure,
                std::string("the load fails: ") + fault +
                    "; the saver shows the built-in object instead");

@@ -114,8 +114,9 @@ bool openViewerWindow(int width, int height, const std::string& title, std::stri
         ::Display* display = XOpenDisplay(nullptr);
         if (!display) {
             const char* name = std::getenv("DISPLAY");
-            error = std::string("cannot open the X display") +
-                    (name && *name ? std::string(" ") + name : std::string(" (DISPLAY is not set)"));
+            error =
+                std::string("cannot open the X display") +
+                (name && *name ? std::string(" ") + name : std::string(" (DISPLAY is not set)"));
             return false;
         }
         fl_open_display(display);
