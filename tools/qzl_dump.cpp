@@ -18,10 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// A JSON string: every byte is the code point of the same value (Latin-1), in UTF-8.
-void putString(std::string& out, std::string_view text) {
+void putJsonString(std::string& out, std::string_view text) {
     out += '"';
     for (const char ch : text) {
         const unsigned char c = (unsigned char)ch;
@@ -40,6 +37,12 @@ void putString(std::string& out, std::string_view text) {
         }
     }
     out += '"';
+}
+
+namespace {
+
+void putString(std::string& out, std::string_view text) {
+    putJsonString(out, text);
 }
 
 // The shortest form that reads back as the same double; null when it is not finite.

@@ -20,3 +20,9 @@ void fatalError(const std::string& message) {
     platform::messageBox(message, "QZ!Saver");
     std::exit(1);
 }
+
+void refuseForeignLink(const std::string& path) {
+    fatalError("The file " + path +
+               " is a link that belongs to another user. It is not followed: nothing was read "
+               "or written through it.");
+}

@@ -26,7 +26,7 @@ usr=$stage/usr
 # Every file and link of the install, and nothing else.
 expected=$(
     {
-        printf '%s\n' bin/qzsaver bin/qzl libexec/xscreensaver/qzsaver \
+        printf '%s\n' bin/qzsaver bin/qzl libexec/xscreensaver/qzsaver libexec/qzsaver/qzl-view \
             share/xscreensaver/config/qzsaver.xml \
             share/applications/screensavers/qzsaver.desktop \
             share/applications/qzsaver-settings.desktop share/qzsaver/qzsaver-idle.desktop \
