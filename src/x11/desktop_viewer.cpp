@@ -15,6 +15,16 @@ namespace {
 
 constexpr int statusHeight = 36;
 
+// The toolkit's keys the viewer reacts to besides printable characters.
+struct KeyName {
+    int key;
+    ViewerKey viewerKey;
+};
+constexpr KeyName namedKeys[] = {
+    {FL_Left, viewerKeyLeft}, {FL_Right, viewerKeyRight}, {FL_Up, viewerKeyUp},
+    {FL_Down, viewerKeyDown}, {FL_Home, viewerKeyHome},   {FL_Escape, viewerKeyEscape},
+};
+
 class ViewerWindow : public Fl_Double_Window {
   public:
     ViewerWindow(int w, int h, const char* title)
@@ -70,33 +80,16 @@ class ViewerWindow : public Fl_Double_Window {
     }
 
   private:
+    // Queues KEY when the viewer reacts to it; 1 when it was taken, 0 to pass it on.
     int takeKey(int key) {
-        switch (key) {
-        case FL_Left:
-            input.keys.push_back(viewerKeyLeft);
-            return 1;
-        case FL_Right:
-            input.keys.push_back(viewerKeyRight);
-            return 1;
-        case FL_Up:
-            input.keys.push_back(viewerKeyUp);
-            return 1;
-        case FL_Down:
-            input.keys.push_back(viewerKeyDown);
-            return 1;
-        case FL_Home:
-            input.keys.push_back(viewerKeyHome);
-            return 1;
-        case FL_Escape:
-            input.keys.push_back(viewerKeyEscape);
-            return 1;
-        default:
-            if (key >= ' ' && key < 127) {
-                input.keys.push_back(key);
+        for (const KeyName& k : namedKeys)
+            if (k.key == key) {
+                input.keys.push_back(k.viewerKey);
                 return 1;
             }
-            return 0;
-        }
+        if (key < ' ' || key >= 127) return 0;
+        input.keys.push_back(key);
+        return 1;
     }
 };
 
