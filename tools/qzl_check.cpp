@@ -1,17 +1,14 @@
 // qzl check: what the loader does with each line of scene files, for their authors.
 #include "tools/qzl.h"
 
-#include "platform/platform.h"
-#include "platform/size_text.h"
 #include "records/display.h"
 #include "saver/saver_mode.h"
 #include "saver/scene_check.h"
 #include "settings/settings.h"
+#include "tools/file_options.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -54,41 +51,21 @@ void put(const std::string& text) {
 } // namespace
 
 int qzlCheck(int argc, char** argv) {
-    bool json = false;
-    int width = 640, height = 480;
-    std::string settingsFile;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--json")) {
-            json = true;
-        } else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
-            if (!parseSize(argv[++i], 32767, width, height)) return usage();
-        } else if (!std::strcmp(argv[i], "--settings") && i + 1 < argc) {
-            settingsFile = argv[++i];
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            return usage();
-        } else {
-            files.push_back(argv[i]);
-        }
-    }
-    if (files.empty()) return usage();
-    if (!settingsFile.empty() && !platform::fileExists(settingsFile)) {
-        std::fprintf(stderr, "qzl check: %s: %s\n", settingsFile.c_str(),
-                     notAFileText(settingsFile, "settings file").c_str());
-        return 2;
-    }
+    FileOptions o;
+    if (!parseFileOptions(argc, argv, true, 1, o)) return usage();
+    if (!settingsFileReadable("qzl check", o.settingsFile)) return 2;
     int status = 0;
-    for (const std::string& file : files) {
+    for (const std::string& file : o.files) {
         // What scene preparation does before a load.
-        setFitSize(width, height);
-        if (settingsFile.empty())
+        setFitSize(o.width, o.height);
+        if (o.settingsFile.empty())
             loadSettings();
         else
-            loadSettingsFrom(settingsFile);
+            loadSettingsFrom(o.settingsFile);
         const SceneCheck check = checkScene(file);
         for (const Finding& finding : check.findings)
-            put(json ? findingJson(finding) : findingText(finding));
-        put(json ? summaryJson(file, check) : summaryText(file, check));
+            put(o.json ? findingJson(finding) : findingText(finding));
+        put(o.json ? summaryJson(file, check) : summaryText(file, check));
         const int fileStatus =
             check.unusable ? 2 : (check.findings.empty() && !check.builtinObject ? 0 : 1);
         status = std::max(status, fileStatus);

@@ -14,6 +14,7 @@
 #include "saver/saver_mode.h"
 #include "scene/loader.h"
 #include "settings/settings.h"
+#include "tools/file_options.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,11 +113,7 @@ std::string framePath(const std::string& output, int frame) {
 // show the built-in object then).
 bool prepare(const Options& o, bool& missing) {
     setFitSize(o.width, o.height);
-    if (!o.settingsFile.empty() && !platform::fileExists(o.settingsFile)) {
-        std::fprintf(stderr, "qzl render: %s: %s\n", o.settingsFile.c_str(),
-                     notAFileText(o.settingsFile, "settings file").c_str());
-        return false;
-    }
+    if (!settingsFileReadable("qzl render", o.settingsFile)) return false;
     if (o.settingsFile.empty())
         loadSettings();
     else
