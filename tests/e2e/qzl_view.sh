@@ -7,11 +7,8 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "${2:-$(dirname "$0")/../..}" && pwd)
-for tool in Xvfb xdpyinfo xdotool import compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-
 . "$(dirname "$0")/lib/xvfb.sh"
+need_tools Xvfb xdpyinfo xdotool import compare
 
 work=$(mktemp -d /tmp/qz-view-xvfb-XXXXXX)
 app_pid=""
@@ -28,8 +25,7 @@ fail() {
 }
 
 xvfb_start "$work" -screen 0 1024x768x24
-unset QZSAVER_DISPLAY
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+x11_program_env
 
 cp "$source_dir/tests/data/saver/cube.qzl" "$work/scene.qzl"
 cd "$work"
@@ -87,9 +83,9 @@ shot failed.png
 same failed.png edited.png || fail "a failed reload did not keep the last good scene"
 
 xdotool key --window "$win" q 2>/dev/null || true # the window may be gone before xdotool is done
-poll 5 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "q did not end the viewer"
-wait "$app_pid" || fail "the viewer exited with an error"
+child_ends 5 "$app_pid" || fail "q did not end the viewer"
 app_pid=""
+[ "$CHILD_STATUS" -eq 0 ] || fail "the viewer exited with an error"
 # It writes nothing: the folder holds only what the test made.
 leftover=$(ls | grep -v -e '^scene.qzl$' -e '\.png$' -e '\.log$' -e '^xvfb' || true)
 [ -z "$leftover" ] || fail "the viewer left files: $leftover"
