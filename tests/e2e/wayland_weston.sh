@@ -7,28 +7,12 @@
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-for tool in weston weston-screenshooter compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/xvfb.sh"
 . "$here/lib/hosts.sh"
 . "$here/lib/sway.sh"
 
-work=$(mktemp -d /tmp/qz-weston-XXXXXX)
-saver="" weston=""
-cleanup() {
-    [ -n "$saver" ] && kill "$saver" 2>/dev/null
-    [ -n "$weston" ] && kill "$weston" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $* [weston pid ${weston:-none}, saver pid ${saver:-none}]"
-    [ -f "$work/saver.log" ] && tail -n 20 "$work/saver.log" | sed 's/^/  saver: /'
-    [ -f "$work/weston.log" ] && tail -n 20 "$work/weston.log" | sed 's/^/  weston: /'
-    exit 1
-}
+wayland_begin weston weston weston-screenshooter compare
 
 wayland_setup "$work" "$build"
 cp "$source"/samples/*.QZL "$work/scenes/"
