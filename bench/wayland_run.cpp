@@ -7,6 +7,7 @@
 // under --fps 0 the Wayland saver is paced by the output's refresh (60 Hz headless), the X
 // one by nothing; a last case lifts the output's refresh to 1000 Hz to show what the Wayland
 // path draws unpaced.
+#include "host_steal.h"
 #include "support/xvfb_process.h"
 
 #include <benchmark/benchmark.h>
@@ -172,6 +173,7 @@ void registerRun(const std::string& name, std::vector<std::string> env,
 } // namespace
 
 int main(int argc, char** argv) {
+    const StealMeter steal;
     char pattern[] = "/tmp/qzbench-wl-XXXXXX";
     work = mkdtemp(pattern);
     namespace fs = std::filesystem;
@@ -197,6 +199,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    steal.report();
     kill(swayPid, SIGTERM);
     waitpid(swayPid, nullptr, 0);
     xServer.stop();

@@ -11,19 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/hosts.sh"
 . "$here/lib/sway.sh"
 
-work=$(mktemp -d /tmp/qz-scale-XXXXXX)
-saver=""
-cleanup() {
-    [ -n "$saver" ] && kill -CONT "$saver" 2>/dev/null && kill "$saver" 2>/dev/null
-    sway_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $* [sway pid ${SWAY_PID:-none}, saver pid ${saver:-none}]"
-    [ -f "$work/saver.log" ] && tail -n 20 "$work/saver.log" | sed 's/^/  saver: /'
-    exit 1
-}
+wayland_begin scale
 
 wayland_setup "$work" "$build"
 # A wire-frame scene: its one-pixel lines tell a sharp frame from a magnified one.

@@ -10,26 +10,12 @@
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-command -v wtype >/dev/null || { echo "skipped: wtype missing"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/xvfb.sh"
 . "$here/lib/hosts.sh"
 . "$here/lib/sway.sh"
 
-work=$(mktemp -d /tmp/qz-sway-XXXXXX)
-saver=""
-cleanup() {
-    [ -n "$saver" ] && kill "$saver" 2>/dev/null
-    sway_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $* [sway pid ${SWAY_PID:-none}, saver pid ${saver:-none}]"
-    [ -f "$work/saver.log" ] && tail -n 20 "$work/saver.log" | sed 's/^/  saver: /'
-    [ -f "$work/sway.log" ] && tail -n 20 "$work/sway.log" | sed 's/^/  sway: /'
-    exit 1
-}
+wayland_begin sway wtype
 
 wayland_setup "$work" "$build"
 # Scenes without a movie: a key counts at once, not at the end of a 50-frame segment.

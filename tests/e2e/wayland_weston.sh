@@ -1,34 +1,18 @@
 #!/usr/bin/env bash
 # The Wayland saver under a compositor without the layer shell (a headless weston, run as an
 # unprivileged user): its full-screen toplevel covers the whole output, panel included, with
-# frames that change; --idle, which needs the compositor's idle time, says weston has none; a
-# Wayland display that is not there is named.
+# frames that change, and SIGTERM ends it with status 0; --idle, which needs the compositor's
+# idle time, says weston has none; a Wayland display that is not there is named.
 # Arguments: the build folder and the source folder. Exit 77 without weston or a Wayland build.
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-for tool in weston weston-screenshooter compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/xvfb.sh"
 . "$here/lib/hosts.sh"
 . "$here/lib/sway.sh"
 
-work=$(mktemp -d /tmp/qz-weston-XXXXXX)
-saver="" weston=""
-cleanup() {
-    [ -n "$saver" ] && kill "$saver" 2>/dev/null
-    [ -n "$weston" ] && kill "$weston" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $* [weston pid ${weston:-none}, saver pid ${saver:-none}]"
-    [ -f "$work/saver.log" ] && tail -n 20 "$work/saver.log" | sed 's/^/  saver: /'
-    [ -f "$work/weston.log" ] && tail -n 20 "$work/weston.log" | sed 's/^/  weston: /'
-    exit 1
-}
+wayland_begin weston weston weston-screenshooter compare
 
 wayland_setup "$work" "$build"
 cp "$source"/samples/*.QZL "$work/scenes/"
@@ -69,6 +53,12 @@ poll 10 covered || fail "the saver does not cover the output"
 changing() { wshot "$work/b.png" && ! same "$work/a.png" "$work/b.png" 640x400+0+0; }
 poll 5 changing || fail "the frames do not change"
 gone "$saver" && fail "the saver ended"
+kill -TERM "$saver"
+poll 2 gone "$saver" || fail "the saver still runs 2 s after SIGTERM"
+wait "$saver"
+status=$?
+saver=""
+[ "$status" -eq 0 ] || fail "the saver ended with status $status after SIGTERM"
 
 # weston tells no idle time: --idle says so and ends with status 1.
 wl_user_command qzsaver --idle 2

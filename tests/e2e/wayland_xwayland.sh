@@ -6,26 +6,12 @@
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-command -v Xwayland >/dev/null || { echo "skipped: Xwayland missing"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/xvfb.sh"
 . "$here/lib/hosts.sh"
 . "$here/lib/sway.sh"
 
-work=$(mktemp -d /tmp/qz-xwayland-XXXXXX)
-saver=""
-cleanup() {
-    [ -n "$saver" ] && kill "$saver" 2>/dev/null
-    sway_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $* [sway pid ${SWAY_PID:-none}, saver pid ${saver:-none}]"
-    [ -f "$work/saver.log" ] && tail -n 20 "$work/saver.log" | sed 's/^/  saver: /'
-    [ -f "$work/sway.log" ] && grep -i xwayland "$work/sway.log" | tail -n 5 | sed 's/^/  sway: /'
-    exit 1
-}
+wayland_begin xwayland Xwayland
 
 wayland_setup "$work" "$build"
 cp "$source"/samples/HOUSE.QZL "$work/scenes/"

@@ -1,6 +1,12 @@
 # Sourced by the Wayland tests (after lib/xvfb.sh and lib/hosts.sh): a headless sway of its
 # own for one test, run as the hosts' unprivileged user (sway refuses root), and the saver in it.
 #
+#   wayland_begin NAME TOOL…       exits 77 unless every TOOL is installed; makes the folder
+#                                  work (/tmp/qz-NAME-…) and an exit trap that ends the saver
+#                                  (pid in saver), a weston (pid in weston) and sway, and
+#                                  removes the folder
+#   fail MESSAGE…                  reports MESSAGE with the pids and the ends of the saver's
+#                                  and the compositor's logs, and exits 1
 #   wayland_setup WORK BUILD       exits 77 unless this qzsaver has a Wayland backend and the
 #                                  tools are there; then as hosts_setup, and a private runtime
 #                                  folder WORK/run for the compositor's socket
@@ -15,6 +21,33 @@
 #   cpu_ticks PID                  the user and system clock ticks process PID has used
 
 SWAY_PID=""
+
+wayland_begin() {
+    local name=$1 tool
+    shift
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+    done
+    work=$(mktemp -d "/tmp/qz-$name-XXXXXX")
+    saver="" weston=""
+    trap wayland_cleanup EXIT
+}
+wayland_cleanup() {
+    # A saver stopped by the test is woken first, so that it can end.
+    [ -n "$saver" ] && kill -CONT "$saver" 2>/dev/null && kill "$saver" 2>/dev/null
+    [ -n "$weston" ] && kill "$weston" 2>/dev/null
+    sway_stop
+    rm -rf "$work"
+}
+fail() {
+    local compositor="sway pid ${SWAY_PID:-none}" log
+    [ -n "$weston" ] && compositor="weston pid $weston"
+    echo "FAIL: $* [$compositor, saver pid ${saver:-none}]"
+    for log in saver sway weston; do
+        [ -f "$work/$log.log" ] && tail -n 20 "$work/$log.log" | sed "s/^/  $log: /"
+    done
+    exit 1
+}
 
 wayland_setup() {
     local work=$1 build=$2 tool
