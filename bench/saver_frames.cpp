@@ -2,7 +2,9 @@
 // screen, for the built-in object, a ball of 1728 planes and every sample scene (samples/).
 // Headless it measures the
 // drawing alone; with DISPLAY set (an X server, Xvfb for example) it opens the real saver
-// window and measures the transfer to the screen too.
+// window and measures the transfer to the screen too. QZSAVER_SCREEN may name another size,
+// or more monitors (QZSAVER_SCREEN=1920x1080,1920x1080 headless, or an Xvfb split with
+// xrandr --setmonitor): each frame is then drawn for each of them.
 #include "geometry/builtin.h"
 #include "platform/platform.h"
 #include "records/display.h"

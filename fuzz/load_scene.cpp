@@ -3,23 +3,13 @@
 #include "records/camera.h"
 #include "records/model.h"
 #include "scene/loader.h"
+#include "target_setup.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string scenePath;
-
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "scene invariant broken: %s\n", what);
-    std::abort();
-}
 
 // What the renderer relies on after any load.
 void checkScene() {
@@ -42,21 +32,15 @@ void checkScene() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("QZSAVER_DISPLAY", "headless", 1);
-    scenePath = "/tmp/qzfuzz-" + std::to_string(getpid()) + ".qzl";
-    std::atexit([] { std::remove(scenePath.c_str()); });
+    startFuzzTarget();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(scenePath.c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const std::string path = writeInputFile("scene.qzl", data, size);
     // Each input starts from the program-start state, so a report can be replayed alone.
     resetLoadState();
-    loadScene(scenePath);
-    std::remove(scenePath.c_str());
+    loadScene(path);
     checkScene();
     return 0;
 }

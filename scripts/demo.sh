@@ -3,8 +3,14 @@
 # own (so the marker file points at samples/ and nothing of yours is touched).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)"
+# Only the saver: the tests and benchmarks need packages the demo does not install
+# (`bash scripts/install-deps.sh --test`). A build folder configured before keeps its options.
+if [ -f build/CMakeCache.txt ]; then
+    cmake -S . -B build >/dev/null
+else
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQZ_TESTS=OFF -DQZ_BENCH=OFF >/dev/null
+fi
+cmake --build build -j"$(nproc)" --target qzsaver
 windir=$(mktemp -d)
 printf '%s/\r\n' "$PWD/samples" > "$windir/qz!saver.inf"
 cd samples

@@ -1,18 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running QZ!Saver need.
-# Idempotent. Run as root; otherwise it prints the apt-get line to run.
+# Installs the Debian packages QZ!Saver needs. Idempotent.
+#   bash scripts/install-deps.sh          what building and running the saver needs (the demo)
+#   bash scripts/install-deps.sh --test   that and everything the tests, benchmarks, the page
+#                                         test and CI need
+# As root it runs apt-get itself; otherwise through sudo, saying so first.
 set -euo pipefail
 
+# Building and running the saver and qzl.
 packages=(
-    build-essential cmake pkg-config git
-    libfltk1.3-dev libx11-dev libxext-dev libxss-dev libxtst-dev
+    build-essential cmake pkg-config
+    libfltk1.3-dev libx11-dev libxext-dev
     libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation
+    libxrandr-dev # the standalone X saver covers every monitor (RandR monitors)
+)
+
+# The tests, benchmarks, sanitizer and fuzz builds, the page test and the packaging test.
+# Add a package for a test here, one commented line each.
+test_packages=(
+    git
     libgtest-dev libbenchmark-dev libcairo2-dev
+    libxss-dev libxtst-dev
     clang libclang-rt-dev
     xvfb xdotool x11-utils imagemagick jq xfwm4 dbus
     xscreensaver xsecurelock x11-xserver-utils desktop-file-utils appstream libxml2-utils dpkg-dev
     emscripten chromium
+    lintian # the packaging test checks the .deb
 )
+
+case "${1:-}" in
+"") ;;
+--test) packages+=("${test_packages[@]}") ;;
+*)
+    echo "usage: bash scripts/install-deps.sh [--test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,11 +44,19 @@ if [ ${#missing[@]} -eq 0 ]; then
     echo "install-deps: everything is installed"
     exit 0
 fi
+
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-    echo "install-deps: run as root, or run:"
-    echo "  sudo apt-get install -y ${missing[*]}"
-    exit 1
+    if ! command -v sudo >/dev/null; then
+        echo "install-deps: not root and no sudo; as root, run:" >&2
+        echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
+    echo "install-deps: not root, so through sudo:"
+    echo "  sudo apt-get update -qq"
+    echo "  sudo apt-get install -y -qq ${missing[*]}"
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq "${missing[@]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq "${missing[@]}"

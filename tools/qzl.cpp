@@ -1,6 +1,7 @@
 // qzl: the scene tool. One subcommand per file (qzl_NAME.cpp).
 #include "tools/qzl.h"
 
+#include "platform/platform.h"
 #include "platform/progress.h"
 #include "version.h"
 
@@ -32,6 +33,11 @@ void usage(FILE* out) {
 }
 
 } // namespace
+
+std::string notAFileText(const std::string& path, const std::string& noun) {
+    const std::string kind = platform::fileKind(path);
+    return kind == "missing" ? "no such " + noun : kind + ", not a " + noun;
+}
 
 int main(int argc, char** argv) {
     // The tool never opens a window, even on a desktop, and keeps its output to the point.

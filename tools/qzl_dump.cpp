@@ -151,7 +151,8 @@ int qzlDump(int argc, char** argv) {
     }
     if (files.empty()) return usage();
     if (!settingsFile.empty() && !platform::fileExists(settingsFile)) {
-        std::fprintf(stderr, "qzl dump: %s: no such settings file\n", settingsFile.c_str());
+        std::fprintf(stderr, "qzl dump: %s: %s\n", settingsFile.c_str(),
+                     notAFileText(settingsFile, "settings file").c_str());
         return 1;
     }
     // A missing scene file is dumped as the loader leaves the scene, and fails the command.
@@ -164,7 +165,7 @@ int qzlDump(int argc, char** argv) {
             loadSettingsFrom(settingsFile);
         setFitSize(width, height);
         if (!platform::fileExists(file)) {
-            std::fprintf(stderr, "qzl dump: %s: no such file\n", file.c_str());
+            std::fprintf(stderr, "qzl dump: %s: %s\n", file.c_str(), notAFileText(file).c_str());
             status = 1;
         }
         loadScene(file);

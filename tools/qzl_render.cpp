@@ -2,9 +2,9 @@
 #include "tools/qzl.h"
 
 #include "geometry/builtin.h"
-#include "raster/gdi.h"
 #include "platform/platform.h"
 #include "platform/size_text.h"
+#include "raster/gdi.h"
 #include "records/display.h"
 #include "render/pool.h"
 #include "render/renderer.h"
@@ -101,7 +101,8 @@ std::string framePath(const std::string& output, int frame) {
 bool prepare(const Options& o, bool& missing) {
     setFitSize(o.width, o.height);
     if (!o.settingsFile.empty() && !platform::fileExists(o.settingsFile)) {
-        std::fprintf(stderr, "qzl render: %s: no such settings file\n", o.settingsFile.c_str());
+        std::fprintf(stderr, "qzl render: %s: %s\n", o.settingsFile.c_str(),
+                     notAFileText(o.settingsFile, "settings file").c_str());
         return false;
     }
     if (o.settingsFile.empty())
@@ -110,8 +111,8 @@ bool prepare(const Options& o, bool& missing) {
         loadSettingsFrom(o.settingsFile);
     missing = !platform::fileExists(o.file);
     if (missing) {
-        std::fprintf(stderr, "qzl render: %s: no such file; drawing the built-in object\n",
-                     o.file.c_str());
+        std::fprintf(stderr, "qzl render: %s: %s; drawing the built-in object\n", o.file.c_str(),
+                     notAFileText(o.file).c_str());
         buildDefaultObject();
         return true;
     }

@@ -36,7 +36,14 @@ struct Player {
 
 Player player;
 
-enum OpenResult { opened = 0, loadFailed = 1, notAScene = 2, noFile = 3, emptyFile = 4 };
+enum OpenResult {
+    opened = 0,
+    loadFailed = 1,
+    notAScene = 2,
+    noFile = 3,
+    emptyFile = 4,
+    noScene = 5
+};
 
 int prepare(const std::string& path) {
     if (!platform::fileExists(path)) {
@@ -53,9 +60,11 @@ int prepare(const std::string& path) {
         return notAScene;
     }
     loadScene(path);
-    if (!loadOutcome.failed) return opened;
-    player.message = platform::displayText(loadOutcome.fault);
-    return loadFailed;
+    if (loadOutcome.failed) {
+        player.message = platform::displayText(loadOutcome.fault);
+        return loadFailed;
+    }
+    return loadOutcome.standIn ? noScene : opened;
 }
 
 } // namespace
@@ -67,8 +76,9 @@ extern "C" {
 // the caption names. COLOURS 256 draws as on a palette display, 0 as on a true-colour one.
 // Every record starts from its program-start state, as in a new saver process. W and H are
 // kept to 1..16384. Returns 0 when the file was loaded, 1 when its load failed, 2 when it
-// is not a scene file, 3 when it does not exist and 4 when it is empty; in the last four
-// cases the built-in object is shown.
+// is not a scene file, 3 when it does not exist, 4 when it is empty and 5 when it loaded
+// but held nothing to draw (text that is no scene, random bytes); in the last five cases
+// the built-in object is shown.
 EMSCRIPTEN_KEEPALIVE int qzOpen(const char* path, const char* name, int width, int height,
                                 int colours) {
     progressEcho = false;
@@ -93,13 +103,20 @@ EMSCRIPTEN_KEEPALIVE int qzOpen(const char* path, const char* name, int width, i
     return result;
 }
 
+// Reads the settings of "3d_ini.dat" as qzOpen does, alone: a file the saver would stop on
+// ends the module here, so the page knows the settings, not the scene, were at fault.
+EMSCRIPTEN_KEEPALIVE int qzCheckSettings() {
+    resetLoadState();
+    loadSettings();
+    return 0;
+}
+
 // Draws the next frame and returns its pixels: width x height x 4 bytes, red, green, blue,
 // alpha 255, row by row from the top.
 EMSCRIPTEN_KEEPALIVE const uint8_t* qzNextFrame() {
     if (player.frame > 0) afterFrame(player.stepper);
     static std::string caption;
-    if (beforeFrame(player.stepper, caption))
-        player.caption = platform::displayText(caption);
+    if (beforeFrame(player.stepper, caption)) player.caption = platform::displayText(caption);
     renderScene(player.dc);
     ++player.frame;
     const uint32_t* from = player.surface.pixels.data();

@@ -6,8 +6,8 @@
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', {alpha: false});
 const ui = {};
-for (const id of ['sample', 'files', 'play', 'step', 'frame', 'caption', 'message', 'colours',
-    'save', 'fullscreen', 'rules', 'settings', 'busy', 'drop'])
+for (const id of ['sample', 'open', 'files', 'play', 'step', 'frame', 'caption', 'message',
+    'colours', 'save', 'fullscreen', 'rules', 'settings', 'busy', 'drop', 'fold'])
     ui[id] = document.getElementById(id);
 
 // The page's state. `scenes` is what the scene list offers: the samples, then the files
@@ -16,7 +16,7 @@ const state = {
     scenes: [], current: -1, settings: null, settingsName: '',
     playing: true, fixedSize: null, width: 0, height: 0,
     worker: null, nextId: 1, pending: new Map(), framePending: false, spare: [],
-    ready: [], opened: 0,
+    ready: [], opened: 0, broken: false,
     openBusy: false, frame: 0, lastFrameTime: 0, longestGap: 0,
 };
 
@@ -35,6 +35,12 @@ function startWorker() {
     state.framePending = false;
     state.ready = [];
     state.worker = new Worker('worker.js');
+    state.worker.onerror = (event) => {
+        say(`The drawing worker could not start (${event.message || 'worker.js or the module ' +
+            'did not load'}).`, true);
+        for (const resolve of state.pending.values()) resolve({error: 'no worker'});
+        state.pending.clear();
+    };
     state.worker.onmessage = (event) => {
         const resolve = state.pending.get(event.data.id);
         state.pending.delete(event.data.id);
@@ -57,7 +63,9 @@ function surfaceSize() {
     };
 }
 
-const statusTexts = ['', 'could not be loaded', 'is not a scene file', 'was not found', 'is empty'];
+const statusTexts = ['', 'could not be loaded', 'is not a scene file', 'was not found', 'is empty',
+    'holds no scene'];
+const settingsDefault = 'Settings: the defaults';
 
 // Opens the current scene for the current surface size, as the saver opens a new window:
 // settings and scene file read again, the animation from its first frame.
@@ -80,30 +88,37 @@ async function openCurrent() {
         settings: state.settings ? state.settings.slice(0) : null,
         colours: ui.colours.checked ? 256 : 0,
     });
-    if (reply.error && state.settings) {
-        // A settings file that ends the saver with an error: the page drops it instead.
-        say(`${state.settingsName} was not used: ${reply.error}`, true);
-        state.settings = null;
-        ui.settings.textContent = 'default settings';
+    if (reply.error) {
+        // After a fault the module is not to be trusted: a new one serves what comes next.
         startWorker();
-        reply = await call({
-            type: 'open', name: scene.name, bytes: scene.bytes.slice(0), width, height,
-            settings: null, colours: ui.colours.checked ? 256 : 0,
-        });
-    } else if (reply.error) {
-        say(`${scene.name}: ${reply.error}`, true);
+        if (reply.inSettings) {
+            // A settings file that ends the saver with an error: the page drops it instead.
+            say(`${state.settingsName} was not used: ${reply.error}`, true);
+            state.settings = null;
+            ui.settings.textContent = settingsDefault;
+            reply = await call({
+                type: 'open', name: scene.name, bytes: scene.bytes.slice(0), width, height,
+                settings: null, colours: ui.colours.checked ? 256 : 0,
+            });
+            if (reply.error) startWorker();
+        }
+        if (reply.error) say(`${scene.name} at ${width}x${height}: ${reply.error}`, true);
     } else if (reply.status !== 0) {
         say(`${scene.name} ${statusTexts[reply.status]}` +
             (reply.message ? ` (${reply.message})` : '') + ': showing the built-in object.', true);
     } else {
         say(`${scene.name}: ${reply.points} points, ${reply.elements} elements.`);
     }
+    // Nothing to draw until a scene opens in the new module.
+    state.broken = !!reply.error;
     state.openBusy = false;
     ui.busy.hidden = true;
     state.frame = 0;
     ui.frame.textContent = '0';
     ui.caption.textContent = reply.caption || '';
     document.title = reply.caption || 'QZ!Saver';
+    // Paused, the new scene still shows its first frame rather than a black canvas.
+    if (!state.playing && !state.broken) await step();
     return reply;
 }
 
@@ -138,7 +153,7 @@ function tick(time) {
     if (state.lastFrameTime)
         state.longestGap = Math.max(state.longestGap, time - state.lastFrameTime);
     state.lastFrameTime = time;
-    if (state.playing && !state.openBusy && state.current >= 0) {
+    if (state.playing && !state.openBusy && !state.broken && state.current >= 0) {
         if (state.ready.length) present(state.ready.shift());
         if (!state.framePending && state.ready.length < framesAhead) requestFrame();
     }
@@ -153,7 +168,7 @@ function setPlaying(playing) {
 
 // One frame on, paused: the frame drawn ahead if there is one, else the next one drawn now.
 async function step() {
-    if (state.playing || state.openBusy) return;
+    if (state.playing || state.openBusy || state.broken) return;
     for (;;) {
         if (state.ready.length) {
             present(state.ready.shift());
@@ -190,11 +205,14 @@ async function takeFiles(files) {
         if (file.name.toLowerCase() === '3d_ini.dat') {
             state.settings = bytes;
             state.settingsName = file.name;
-            ui.settings.textContent = `settings: ${file.name}`;
+            ui.settings.textContent = `Settings: ${file.name}`;
             continue;
         }
-        state.scenes.push({name: file.name, bytes, dropped: true});
-        if (first < 0) first = state.scenes.length - 1;
+        // A file picked again is read again (it may have been edited): same entry, new bytes.
+        let index = state.scenes.findIndex((s) => s.dropped && s.name === file.name);
+        if (index >= 0) state.scenes[index].bytes = bytes;
+        else index = state.scenes.push({name: file.name, bytes, dropped: true}) - 1;
+        if (first < 0) first = index;
     }
     fillSceneList();
     return choose(first >= 0 ? first : Math.max(state.current, 0));
@@ -210,11 +228,14 @@ function nextScene() {
 }
 
 function savePicture() {
+    // The canvas is taken now, with the number of the frame it shows now: the picture is
+    // encoded later, when more frames may have come.
+    const scene = state.scenes[state.current];
+    const stem = scene ? scene.name.replace(/\.[^.]*$/, '') : 'frame';
+    const name = `${stem}-${state.frame}.png`;
     canvas.toBlob((blob) => {
         const link = document.createElement('a');
-        const scene = state.scenes[state.current];
-        const stem = scene ? scene.name.replace(/\.[^.]*$/, '') : 'frame';
-        link.download = `${stem}-${state.frame}.png`;
+        link.download = name;
         link.href = URL.createObjectURL(blob);
         link.click();
         setTimeout(() => URL.revokeObjectURL(link.href), 1000);
@@ -244,6 +265,9 @@ document.addEventListener('keydown', (event) => {
     } else if (event.target === document.body && event.key === ' ') {
         event.preventDefault();
         setPlaying(!state.playing);
+    } else if ((event.key === 'h' || event.key === 'H') && !event.ctrlKey && !event.altKey &&
+        !event.metaKey && !(event.target instanceof HTMLSelectElement)) {
+        setFolded(!document.body.classList.contains('folded'));
     }
 });
 canvas.addEventListener('pointerdown', () => {
@@ -260,8 +284,21 @@ window.addEventListener('resize', () => {
     }, 150);
 });
 
+// The panel folds away to its button; pointing at it or H brings it back.
+function setFolded(folded) {
+    document.body.classList.toggle('folded', folded);
+    ui.fold.textContent = folded ? 'Controls' : 'Hide controls';
+    ui.fold.setAttribute('aria-expanded', String(!folded));
+}
+
 ui.sample.addEventListener('change', () => choose(Number(ui.sample.value)));
-ui.files.addEventListener('change', () => takeFiles([...ui.files.files]));
+ui.open.addEventListener('click', () => ui.files.click());
+ui.files.addEventListener('change', () => {
+    const files = [...ui.files.files];
+    ui.files.value = ''; // so that picking the same file again reads it again
+    takeFiles(files);
+});
+ui.fold.addEventListener('click', () => setFolded(!document.body.classList.contains('folded')));
 ui.play.addEventListener('click', () => setPlaying(!state.playing));
 ui.step.addEventListener('click', step);
 ui.colours.addEventListener('change', openCurrent);
@@ -281,7 +318,24 @@ document.addEventListener('drop', (event) => {
     if (event.dataTransfer.files.length) takeFiles([...event.dataTransfer.files]);
 });
 
+// What the page cannot work without, said on the page instead of a blank canvas.
+function missingNeeds() {
+    if (location.protocol === 'file:')
+        return 'This page must be served over HTTP: opened from disk, the browser lets it ' +
+            'neither start its drawing worker nor read the samples. In web/, run ' +
+            '"python3 -m http.server 8000" and open http://127.0.0.1:8000/.';
+    if (typeof Worker === 'undefined' || typeof WebAssembly === 'undefined')
+        return 'This page needs a browser with Web Workers and WebAssembly, which draw the ' +
+            'frames; this one lacks them.';
+    return '';
+}
+
 async function start() {
+    const missing = missingNeeds();
+    if (missing) {
+        say(missing, true);
+        return;
+    }
     startWorker();
     const names = await (await fetch('samples/index.json')).json();
     for (const name of names) {

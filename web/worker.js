@@ -10,6 +10,7 @@ const ready = createQzModule({printErr: (line) => (lastError = line)}).then((mod
     core = {
         module,
         open: module.cwrap('qzOpen', 'number', ['string', 'string', 'number', 'number', 'number']),
+        checkSettings: module._qzCheckSettings,
         nextFrame: module._qzNextFrame,
         frameNumber: module._qzFrameNumber,
         caption: () => module.UTF8ToString(module._qzCaption()),
@@ -26,8 +27,19 @@ let width = 1, height = 1;
 // scene opened for W x H as a new saver window would open it.
 function open(request) {
     const fs = core.module.FS;
-    if (request.settings) fs.writeFile('/3d_ini.dat', new Uint8Array(request.settings));
-    else if (fs.analyzePath('/3d_ini.dat').exists) fs.unlink('/3d_ini.dat');
+    if (request.settings) {
+        fs.writeFile('/3d_ini.dat', new Uint8Array(request.settings));
+        // Read alone first: a fault here is the settings file's, not the scene's.
+        try {
+            core.checkSettings();
+        } catch (error) {
+            const fault = new Error(String(error));
+            fault.inSettings = true;
+            throw fault;
+        }
+    } else if (fs.analyzePath('/3d_ini.dat').exists) {
+        fs.unlink('/3d_ini.dat');
+    }
     const path = '/scenes/' + request.name.replace(/[\/\\]/g, '_');
     fs.writeFile(path, new Uint8Array(request.bytes));
     width = request.width;
@@ -66,16 +78,25 @@ function bench(request) {
 
 self.onmessage = async (event) => {
     const request = event.data;
-    await ready;
     let reply;
     lastError = '';
     try {
+        await ready;
         if (request.type === 'open') reply = open(request);
         else if (request.type === 'frame') reply = frame(request);
         else if (request.type === 'bench') reply = bench(request);
         else reply = {error: 'unknown request ' + request.type};
     } catch (error) {
-        reply = {error: lastError.replace(/^message: [^:]*: /, '') || String(error)};
+        // The module is not to be trusted after a fault: the page starts a new worker.
+        // An exception the C++ code did not catch is, on this path, the memory running out.
+        const uncaught = typeof WebAssembly.Exception === 'function' &&
+            error instanceof WebAssembly.Exception;
+        reply = {
+            error: lastError.replace(/^message: [^:]*: /, '') ||
+                (uncaught ? 'the drawing module failed (out of memory); it was restarted'
+                          : String(error)),
+            inSettings: !!(error && error.inSettings),
+        };
     }
     reply.id = request.id;
     reply.type = request.type;

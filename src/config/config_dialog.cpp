@@ -1,6 +1,7 @@
 // Configuration mode: dialog 4, its event loop, the path entry and the language switch.
 #include "config/config_dialog.h"
 
+#include "config/config_layout.h"
 #include "config/dialogs.h"
 #include "config/help_text.h"
 #include "platform/fatal.h"
@@ -11,51 +12,6 @@
 using namespace platform;
 
 namespace {
-
-// Control 105 holds the notice in German, 106 in English; the other one stays empty.
-const std::string redistributionGerman =
-    "Dieses Programm darf nur unverändert und vollständig weitergegeben werden.";
-const std::string redistributionEnglish =
-    "You may pass this program on, but only complete and unchanged.";
-
-std::vector<ControlSpec> configControls() {
-    const uint32_t centred = styleCentre;
-    const uint32_t button = stylePushButton | styleTabStop;
-    return {
-        {100, ControlClass::Static, "", styleBlackFrame, 5, 5, 570, 155},
-        {101, ControlClass::Static, startup.versionText, centred, 15, 10, 550, 25},
-        {102, ControlClass::Static,
-         byLanguage<std::string>(
-             "Qorvel-Show, the screensaver of the 3D-modeller \"Qorvel\"",
-             "Qorvel-Show, der Bildschirmschoner zum 3D-Modellierprogramm \"Qorvel\""),
-         centred, 10, 35, 555, 20},
-        {103, ControlClass::Static,
-         byLanguage<std::string>("written by the author of Qorvel",
-                                 "geschrieben vom Autor des Qorvel-Modellierers"),
-         centred, 10, 55, 555, 20},
-        {104, ControlClass::Static,
-         byLanguage<std::string>("All rights reserved.", "Alle Rechte vorbehalten."), centred, 10,
-         85, 555, 20},
-        {105, ControlClass::Static, byLanguage<std::string>("", redistributionGerman), centred, 10,
-         115, 555, 20},
-        {106, ControlClass::Static, byLanguage<std::string>(redistributionEnglish, ""), centred, 10,
-         135, 555, 20},
-        {configHelpText, ControlClass::Edit, "Text",
-         styleMultiLine | styleCentre | styleAutoVScroll | styleVScrollBar | styleBorder, 5, 165,
-         570, 150},
-        {configPathButton, ControlClass::Button,
-         byLanguage<std::string>("&Enter path", "&Pfad eingeben"), button, 72, 360, 125, 30},
-        {configExitButton, ControlClass::Button, byLanguage<std::string>("&Exit", "&Schließen"),
-         button, 392, 360, 125, 30},
-        {112, ControlClass::Static, byLanguage<std::string>("Language:", "Sprache:"), styleLeft, 72,
-         326, 200, 20},
-        {configEnglishButton, ControlClass::Button, "English",
-         styleAutoRadio | styleGroup | styleTabStop, 232, 325, 75, 20},
-        {configGermanButton, ControlClass::Button, "Deutsch", styleAutoRadio | styleTabStop, 392,
-         325, 75, 20},
-        {115, ControlClass::Static, "", styleBlackFrame, 5, 320, 570, 30},
-    };
-}
 
 // The path entry (control 110): the answer becomes the scene folder; a non-empty one goes
 // to WIN.INI and, as one CR LF line, into the marker file.
@@ -69,6 +25,7 @@ void enterPath(DialogHandle dialog) {
     if (answer.empty()) return;
     // Nothing is written when win.ini cannot be: the marker file would then disagree with it.
     const std::string winIni = startup.windowsDirectory + "win.ini";
+    if (foreignLink(markerFilePath())) refuseForeignLink(markerFilePath());
     switch (writeProfileString("Qorvel-Show", "DEMOSTRING", answer)) {
     case FileStatus::done:
         break;
@@ -78,6 +35,11 @@ void enterPath(DialogHandle dialog) {
         fatalError("The file " + winIni + " cannot be read; it was left as it is.");
     case FileStatus::cannotWrite:
         fatalError("The file " + winIni + " cannot be written.");
+    case FileStatus::notAFile:
+        fatalError("The file " + winIni + " is " + fileKind(winIni) +
+                   ", not a file; it was left as it is.");
+    case FileStatus::foreignLink:
+        refuseForeignLink(winIni);
     }
     writeMarkerFile(answer);
 }
@@ -101,26 +63,9 @@ void switchLanguage(DialogHandle& dialog) {
 
 } // namespace
 
-DialogSpec configDialogSpec() {
-    int screenW, screenH;
-    screenSize(screenW, screenH);
-    DialogSpec layout;
-    layout.number = 4;
-    layout.caption = byLanguage<std::string>("Qorvel Screensaver", "Qorvel Bildschirmschoner");
-    layout.width = 589;
-    layout.height = 425;
-    layout.x = (screenW - 589) / 2;
-    layout.y = (screenH - 425) / 2;
-    layout.style = dialogCaption | dialogSystemMenu | dialogModalFrame;
-    layout.fontFace = "Arial";
-    layout.fontHeight = 13;
-    layout.controls = configControls();
-    return layout;
-}
-
 void fillHelpText(DialogHandle dialog) {
     showDialog(dialog);
-    for (const ControlSpec& control : configControls()) {
+    for (const ControlSpec& control : configDialogSpec().controls) {
         if (control.style & styleTabStop) {
             focusControl(dialog, control.id);
             break;

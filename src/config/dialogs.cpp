@@ -1,7 +1,7 @@
 // The dialog builder.
 #include "config/dialogs.h"
 
-#include "config/config_dialog.h"
+#include "config/config_layout.h"
 #include "platform/progress.h"
 
 using namespace platform;

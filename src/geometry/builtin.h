@@ -1,4 +1,4 @@
-// The built-in object: a frame with the characters 3, - and D standing in it.
+// The built-in object: an upright frame holding the letters 3, - and D.
 #pragma once
 
 // Fills the scene with the built-in object when it has no points or no elements (53 points,

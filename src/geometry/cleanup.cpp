@@ -50,7 +50,7 @@ void shorten(int e, int count, int kept) {
 
 // The repeated-points scan of one element, in one pass. The scan walks i = 1, 2, ...: when slot i
 // equals slot i + 1, slot i + 1 goes and the walk moves on to i + 1 (the slot after the removed
-// one), so of three equal points in a row two remain.
+// one): a run of three equal points keeps two of them.
 void removeRepeatedPoints(int e) {
     const int count = usedSlots(e);
     if (count < 2) return;

@@ -19,7 +19,7 @@ struct Figures {
     double l = 0; // largest point count on one element line, for the plane-form drag
 };
 
-// The text after the COMMAS-th comma; the rest of a text without a comma is the text itself.
+// The text after the COMMAS-th comma; a text that runs out of commas is returned whole.
 std::string_view afterCommas(std::string_view text, int commas) {
     for (int i = 0; i < commas; ++i)
         text = restField(text);

@@ -91,6 +91,8 @@ void dragObject(double dx, double dy, double dz, double red, double green, doubl
             }
         scene.planeCount = wrapCount(scene.planeCount + added);
     }
-    reader.objectElementCount = wrapCount(2 * m + added);
+    // The line form counts n joining lines even when n < 0 appended none, as the counting
+    // pass does; the plane form counts the planes it made.
+    reader.objectElementCount = wrapCount(2 * m + (planes ? added : n));
     reader.objectPointCount = wrapCount(2 * n);
 }

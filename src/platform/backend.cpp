@@ -3,6 +3,7 @@
 
 #include "platform/window_backends.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,7 @@ std::string oneLine(const std::string& text) {
 const Backend* desktopTable = nullptr;
 const Backend* hostedTable = nullptr;
 bool (*openHostedWindow)(unsigned long, const std::string&, std::string&) = nullptr;
+int hostedMonitorIndex = 0;
 
 namespace {
 bool hostedMode = false; // written once, by useHostedWindow
@@ -67,6 +69,11 @@ bool useHostedWindow(unsigned long window, const std::string& name, std::string&
 
 bool hosted() {
     return internal::hostedMode;
+}
+
+int monitorIndex() {
+    if (headless()) return int(std::max(internal::envInteger("QZSAVER_MONITOR", 0), 0L));
+    return internal::hostedMode ? internal::hostedMonitorIndex : 0;
 }
 
 bool dialogsAsText() {

@@ -2,8 +2,11 @@
 // the Windows directory and WIN.INI.
 #include "platform/platform.h"
 
+#include "platform/internal.h"
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,29 +142,126 @@ std::optional<std::string> readFile(const std::string& path) {
     return data;
 }
 
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where PATH leads: PATH itself, or the end of its chain of links. A link is followed only
+// when it belongs to this user or to root, as the kernel does in sticky folders when
+// protected_symlinks is on; anyone else's link (or a chain of more than 40) gives false.
+bool followOwnLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        if (st.st_uid != geteuid() && st.st_uid != 0) return false;
+        std::vector<char> buffer(size_t(st.st_size) + 2 > 4096 ? size_t(st.st_size) + 2 : 4096);
+        const ssize_t length = readlink(target.c_str(), buffer.data(), buffer.size() - 1);
+        if (length < 0) return true; // gone meanwhile: opening it will tell
+        const std::string link(buffer.data(), size_t(length));
+        target = link.starts_with('/') ? link : folderOf(target) + "/" + link;
+    }
+    return false;
+}
+
+// Opens PATH for a bounded read: only through links of our own (foreignLink) and only a
+// regular file (notAFile: a FIFO would block, a device would never end). -1 when refused.
+int openRegularFile(const std::string& path, FileStatus& status) {
+    std::string target;
+    if (!followOwnLinks(resolvePath(path), target)) {
+        status = FileStatus::foreignLink;
+        return -1;
+    }
+    // Non-blocking, so that opening a FIFO returns at once; fstat then refuses it.
+    const int fd = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        status = FileStatus::cannotRead;
+        return -1;
+    }
+    struct stat st;
+    const bool examined = fstat(fd, &st) == 0;
+    if (!examined || !S_ISREG(st.st_mode)) {
+        status = examined ? FileStatus::notAFile : FileStatus::cannotRead;
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    status = FileStatus::done;
+    return fd;
+}
+
+// Appends to CONTENTS from FD until STOP says so or the file ends; false on a read error.
+template <typename Stop> bool readUntil(int fd, std::string& contents, Stop stop) {
+    char buffer[65536];
+    while (!stop()) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        contents.append(buffer, size_t(got));
+    }
+    return true;
+}
+
+} // namespace
+
 FileStatus readSmallFile(const std::string& path, size_t limit, std::string& contents) {
     contents.clear();
-    FILE* f = std::fopen(resolvePath(path).c_str(), "rb");
-    if (!f) return FileStatus::cannotRead;
-    char buffer[65536];
+    FileStatus status;
+    const int fd = openRegularFile(path, status);
+    if (fd < 0) return status;
     // One byte past the limit is enough to know the file is too large.
-    while (contents.size() <= limit) {
-        const size_t want = std::min(sizeof buffer, limit + 1 - contents.size());
-        const size_t got = std::fread(buffer, 1, want, f);
-        if (got == 0) break;
-        contents.append(buffer, got);
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        contents.clear();
-        return FileStatus::cannotRead;
-    }
-    if (contents.size() > limit) {
-        contents.clear();
-        return FileStatus::tooLarge;
-    }
-    return FileStatus::done;
+    const bool read = readUntil(fd, contents, [&] { return contents.size() > limit; });
+    close(fd);
+    if (!read)
+        status = FileStatus::cannotRead;
+    else if (contents.size() > limit)
+        status = FileStatus::tooLarge;
+    if (status != FileStatus::done) contents.clear();
+    return status;
+}
+
+FileStatus readFirstLine(const std::string& path, size_t limit, std::string& line) {
+    line.clear();
+    FileStatus status;
+    const int fd = openRegularFile(path, status);
+    if (fd < 0) return status;
+    size_t searched = 0;
+    const auto haveLine = [&] {
+        if (line.find('\n', searched) != std::string::npos) return true;
+        searched = line.size();
+        return line.size() > limit;
+    };
+    const bool read = readUntil(fd, line, haveLine);
+    close(fd);
+    const size_t end = line.find('\n');
+    if (!read)
+        status = FileStatus::cannotRead;
+    else if (end == std::string::npos ? line.size() > limit : end + 1 > limit)
+        status = FileStatus::tooLarge;
+    if (status != FileStatus::done)
+        line.clear();
+    else if (end != std::string::npos)
+        line.resize(end + 1);
+    return status;
+}
+
+std::string fileKind(const std::string& path) {
+    struct stat st;
+    if (path.empty() || stat(resolvePath(path).c_str(), &st) != 0) return "missing";
+    if (S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "a directory";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "a device";
+}
+
+bool foreignLink(const std::string& path) {
+    std::string target;
+    return !followOwnLinks(resolvePath(path), target);
 }
 
 namespace {
@@ -184,9 +285,10 @@ std::string randomText() {
     }
     if (have < sizeof bytes) { // no random source: the clock and a counter, still unique
         static unsigned counter = 0;
-        unsigned long seed = (unsigned long)time(nullptr) ^ ((unsigned long)getpid() << 16) ^
-                             (unsigned long)++counter * 2654435761u;
-        for (size_t i = have; i < sizeof bytes; ++i, seed = seed * 6364136223846793005ul + 1)
+        // 64 bits on every target: `unsigned long` has 32 in the browser build.
+        uint64_t seed = uint64_t(time(nullptr)) ^ (uint64_t(getpid()) << 16) ^
+                        uint64_t(++counter) * 2654435761u;
+        for (size_t i = have; i < sizeof bytes; ++i, seed = seed * 6364136223846793005ull + 1)
             bytes[i] = (unsigned char)(seed >> 33);
     }
     std::string text;
@@ -253,12 +355,14 @@ bool writeAll(int fd, const std::string& data) {
 
 } // namespace
 
+std::string (*internal::temporaryNamePart)() = randomText;
+
 bool writeFileAtomic(const std::string& path, const std::string& data) {
-    const std::string target = resolvePath(path);
+    // Through a link of our own the file it leads to is replaced, and the link stays.
+    std::string target;
+    if (!followOwnLinks(resolvePath(path), target)) return false;
     const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : target.substr(0, slash);
+    const std::string dir = folderOf(target);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     removeLeftovers(dir, name);
 
@@ -267,7 +371,7 @@ bool writeFileAtomic(const std::string& path, const std::string& data) {
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = stem + randomText();
+        temporary = stem + internal::temporaryNamePart();
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) return false;
     }
@@ -316,6 +420,23 @@ std::string currentDirectory() {
     return dir;
 }
 
+namespace {
+
+// $HOME, else the home the password database gives this user (a saver started by a host or
+// a service may have no HOME); "." only when neither knows one.
+std::string homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    passwd entry;
+    passwd* found = nullptr;
+    while (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    return found && found->pw_dir && *found->pw_dir ? found->pw_dir : ".";
+}
+
+} // namespace
+
 std::string windowsDirectory() {
     std::string dir;
     if (const char* w = std::getenv("QZSAVER_WINDIR"); w && *w) {
@@ -323,13 +444,15 @@ std::string windowsDirectory() {
     } else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
         dir = std::string(x) + "/qzsaver";
     } else {
-        const char* home = std::getenv("HOME");
-        dir = std::string(home && *home ? home : ".") + "/.config/qzsaver";
+        dir = homeDirectory() + "/.config/qzsaver";
     }
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
-    makeDirectories(dir);
     return dir;
+}
+
+bool makeWindowsDirectory() {
+    return makeDirectories(windowsDirectory());
 }
 
 namespace {
@@ -353,6 +476,8 @@ constexpr size_t profileLimit = 1 << 20;
 FileStatus writeProfileString(const std::string& section, const std::string& key,
                               const std::string& value) {
     const std::string path = windowsDirectory() + "/win.ini";
+    if (foreignLink(path)) return FileStatus::foreignLink;
+    makeWindowsDirectory(); // the write says so when it could not be made
     std::string old;
     // A file that exists but cannot be read is never taken as empty: that would wipe every
     // other program's settings.

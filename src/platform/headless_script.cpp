@@ -12,6 +12,10 @@ namespace platform::internal {
 
 namespace {
 
+// A script of a long test is some thousand lines; this bounds what a wrong file (a device,
+// a huge log) can cost.
+constexpr size_t scriptLimit = size_t(16) << 20;
+
 // The steps of "move DX DY" bounded to 2^20, beyond any screen: a larger step (up to any
 // number of digits) moves the pointer to the same edge, and adding it to a position cannot
 // overflow. Arguments that are not two whole numbers stay as they are, for the move to
@@ -67,12 +71,21 @@ const std::vector<ScriptAction>& scriptActions() {
     static const std::vector<ScriptAction> actions = [] {
         const char* path = std::getenv("QZSAVER_SCRIPT");
         if (!path || !*path) return std::vector<ScriptAction>{};
-        const auto text = readFile(path);
-        if (!text) {
+        std::string text;
+        switch (readSmallFile(path, scriptLimit, text)) {
+        case FileStatus::done:
+            return parseScript(text);
+        case FileStatus::tooLarge:
+            std::fprintf(stderr, "script: %s is larger than %zu MiB, too large for a script\n",
+                         path, scriptLimit >> 20);
+            break;
+        case FileStatus::notAFile:
+            std::fprintf(stderr, "script: %s is %s, not a file\n", path, fileKind(path).c_str());
+            break;
+        default:
             std::fprintf(stderr, "script: cannot read %s\n", path);
-            return std::vector<ScriptAction>{};
         }
-        return parseScript(*text);
+        return std::vector<ScriptAction>{};
     }();
     return actions;
 }

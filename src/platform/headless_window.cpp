@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::headlessBackend {
@@ -21,6 +22,7 @@ namespace {
 // below, by the pump (script delivery) and by frame presentation.
 struct HeadlessScreen {
     int width = 640, height = 480;
+    std::vector<std::pair<int, int>> extraOutputs; // sizes of the monitors beside the first
     int pointerX = 320, pointerY = 240;
     bool windowOpen = false;
     std::string caption;
@@ -34,11 +36,31 @@ struct HeadlessScreen {
     bool captureFailed = false;
 };
 
+// "WxH,WxH,...": one size per monitor, each side 1..16384. False when any is not a size.
+bool parseSizes(const std::string& text, std::vector<std::pair<int, int>>& sizes) {
+    sizes.clear();
+    for (size_t start = 0;;) {
+        const size_t comma = text.find(',', start);
+        const std::string one = text.substr(start, comma - start);
+        int w = 0, h = 0;
+        if (!parseSize(one.c_str(), 16384, w, h)) return false;
+        sizes.emplace_back(w, h);
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
 HeadlessScreen readEnvironment() {
     HeadlessScreen s;
     if (const char* text = std::getenv("QZSAVER_SCREEN"); text && *text) {
-        if (!parseSize(text, 16384, s.width, s.height))
-            std::fprintf(stderr, "QZSAVER_SCREEN=%s is not WxH (1..16384); using 640x480\n", text);
+        std::vector<std::pair<int, int>> sizes;
+        if (parseSizes(text, sizes)) {
+            s.width = sizes[0].first, s.height = sizes[0].second;
+            s.extraOutputs.assign(sizes.begin() + 1, sizes.end());
+        } else {
+            std::fprintf(stderr,
+                         "QZSAVER_SCREEN=%s is not WxH[,WxH...] (1..16384); using 640x480\n", text);
+        }
     }
     s.pointerX = s.width / 2, s.pointerY = s.height / 2;
     s.clientWidth = s.width, s.clientHeight = s.height;
@@ -82,6 +104,16 @@ void deliver(const internal::ScriptAction& action) {
         // A real pointer that cannot move further sends nothing.
         if (s.windowOpen && (s.pointerX != oldX || s.pointerY != oldY))
             internal::postMessage(MessageKind::mouse, 0);
+    } else if (action.action == "outputs") {
+        // The monitors beside the first from now on, "WxH,..." (nothing: none), whether the
+        // saver window is open or not.
+        std::vector<std::pair<int, int>> sizes;
+        if (action.args.empty())
+            s.extraOutputs.clear();
+        else if (parseSizes(action.args, sizes))
+            s.extraOutputs = sizes;
+        else
+            std::fprintf(stderr, "script: at %ld outputs needs WxH[,WxH...]\n", action.frame);
     } else if (!s.windowOpen) {
         return; // keys and buttons go to the window under the pointer, which is not ours
     } else if (action.action == "key") {
@@ -95,12 +127,15 @@ void deliver(const internal::ScriptAction& action) {
     }
 }
 
-void writeCapture(const Surface& surface) {
+// Captures SURFACE as PREFIX + "frame-NNNNNN.png", NNNNNN the saver window's frame number.
+void writeCapture(const Surface& surface, const std::string& prefix = {}) {
     HeadlessScreen& s = screen();
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06ld.png", s.framesPresented);
+    char frame[32];
+    std::snprintf(frame, sizeof frame, "frame-%06ld.png", s.framesPresented);
+    const std::string name = "/" + prefix + frame;
     if (!writePng(s.captureDir + name, surface) && !s.captureFailed) {
-        std::fprintf(stderr, "QZSAVER_CAPTURE: cannot write %s%s\n", s.captureDir.c_str(), name);
+        std::fprintf(stderr, "QZSAVER_CAPTURE: cannot write %s%s\n", s.captureDir.c_str(),
+                     name.c_str());
         s.captureFailed = true;
     }
 }
@@ -151,6 +186,23 @@ void presentSurface(Surface& surface) {
     if (!s.captureDir.empty()) writeCapture(surface);
 }
 
+int extraOutputCount() {
+    const HeadlessScreen& s = screen();
+    return s.windowOpen ? int(s.extraOutputs.size()) : 0;
+}
+
+void extraOutputSize(int index, int& width, int& height) {
+    const HeadlessScreen& s = screen();
+    const bool known = index >= 0 && index < int(s.extraOutputs.size());
+    width = known ? s.extraOutputs[size_t(index)].first : 0;
+    height = known ? s.extraOutputs[size_t(index)].second : 0;
+}
+
+void presentExtraOutput(int index, Surface& surface) {
+    const HeadlessScreen& s = screen();
+    if (!s.captureDir.empty()) writeCapture(surface, "output" + std::to_string(index + 1) + "-");
+}
+
 void closeSaverWindow() {
     screen().windowOpen = false;
     internal::clearMessages();
@@ -191,14 +243,16 @@ bool outputVisible() {
 namespace platform::internal {
 
 const Backend headlessTable = {
-    headlessBackend::tickCount,         headlessBackend::messageBox,
-    headlessBackend::setBusyCursor,     headlessBackend::screenSize,
-    headlessBackend::setPointerPos,     headlessBackend::pointerPos,
-    headlessBackend::openSaverWindow,   headlessBackend::setSaverCaption,
-    headlessBackend::clientSize,        headlessBackend::presentSurface,
-    headlessBackend::closeSaverWindow,  headlessBackend::pumpOneMessage,
-    headlessBackend::frameLimitReached, headlessBackend::waitEvents,
-    headlessBackend::outputVisible,     &headlessDialogBackend,
+    headlessBackend::tickCount,          headlessBackend::messageBox,
+    headlessBackend::setBusyCursor,      headlessBackend::screenSize,
+    headlessBackend::setPointerPos,      headlessBackend::pointerPos,
+    headlessBackend::openSaverWindow,    headlessBackend::setSaverCaption,
+    headlessBackend::clientSize,         headlessBackend::presentSurface,
+    headlessBackend::closeSaverWindow,   headlessBackend::pumpOneMessage,
+    headlessBackend::frameLimitReached,  headlessBackend::waitEvents,
+    headlessBackend::outputVisible,      &headlessDialogBackend,
+    headlessBackend::extraOutputCount,   headlessBackend::extraOutputSize,
+    headlessBackend::presentExtraOutput,
 };
 
 } // namespace platform::internal

@@ -13,6 +13,10 @@ namespace platform::internal {
 // The headless virtual clock in milliseconds; advanced by the headless frame presentation.
 extern uint32_t headlessClockMs;
 
+// The random part of the atomic writer's temporary names (files.cpp), 12 letters and digits.
+// Tests put in their own to plant something under the names the writer will try.
+extern std::string (*temporaryNamePart)();
+
 // An environment variable as an integer, or FALLBACK when unset or not a number.
 long envInteger(const char* name, long fallback);
 

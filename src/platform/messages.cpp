@@ -16,7 +16,8 @@ struct MessageQueue {
     Message ring[capacity];
     int head = 0; // next to take
     int count = 0;
-    int buttons = 0; // at the most recent mouse message taken
+    int buttons = 0;           // at the most recent mouse message taken
+    bool closePending = false; // a close request not yet taken
 };
 
 MessageQueue queue;
@@ -24,18 +25,24 @@ MessageQueue queue;
 } // namespace
 
 void postMessage(MessageKind kind, int buttons) {
+    if (kind == MessageKind::close) {
+        queue.closePending = true;
+        return;
+    }
     if (queue.count == MessageQueue::capacity) return;
     queue.ring[(queue.head + queue.count) % MessageQueue::capacity] = {kind, buttons};
     ++queue.count;
 }
 
 PumpResult takeMessage() {
-    if (queue.count == 0) return {};
+    PumpResult result;
+    result.closed = queue.closePending;
+    queue.closePending = false;
+    if (queue.count == 0) return result;
     const Message message = queue.ring[queue.head];
     queue.head = (queue.head + 1) % MessageQueue::capacity;
     --queue.count;
     if (message.kind == MessageKind::mouse) queue.buttons = message.buttons;
-    PumpResult result;
     result.keyPress =
         message.kind == MessageKind::keyDown || message.kind == MessageKind::character;
     result.buttons = queue.buttons;

@@ -6,12 +6,14 @@
 namespace platform::internal {
 
 // The kinds of window message the saver looks at. A key press of a character key arrives as
-// key-down, character and key-up, as the original system delivers it.
-enum class MessageKind { keyDown, character, keyUp, mouse };
+// key-down, character and key-up, as the original system delivers it. `close` is the window
+// manager's close request.
+enum class MessageKind { keyDown, character, keyUp, mouse, close };
 
 // Queues one message for the saver window. BUTTONS (1 left, 2 right, 4 middle) is the set of
 // buttons down at a mouse message, ignored for the others. The queue holds 256 messages;
-// further ones are dropped until the pump takes some.
+// further ones are dropped until the pump takes some. A close request is never dropped: the
+// next take reports it, whatever else it takes.
 void postMessage(MessageKind kind, int buttons = 0);
 
 // Takes the oldest message: a key-down or character message is a key press; the button

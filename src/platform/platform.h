@@ -36,11 +36,19 @@ std::string displayProblem();
 // gave it (XSCREENSAVER_WINDOW="0x1234"), for messages. With a display: connects, checks that
 // the window exists and watches its size, visibility and destruction (destroyed: the program
 // ends with exit code 0). Returns false with ERROR set when the display cannot be opened or
-// the window does not exist. Headless: only records the mode. Call before any window call.
+// the window does not exist or is an InputOnly one. Headless: only records the mode. Call
+// before any window call.
 bool useHostedWindow(unsigned long window, const std::string& name, std::string& error);
 
 // True once useHostedWindow has chosen hosted mode.
 bool hosted();
+
+// The place of the saver's monitor among the screen's monitors, counted from 0 left to right
+// (then top to bottom): hosted, the monitor that holds the centre of the host's window, so
+// that the instances a host starts on its monitors can tell themselves apart; 0 for a saver
+// that covers every monitor itself, or where it cannot be told. Headless: QZSAVER_MONITOR
+// (default 0).
+int monitorIndex();
 
 // True when message boxes and dialogs are lines on standard error instead of windows:
 // headless and hosted runs.
@@ -63,19 +71,35 @@ long long fileLength(const std::string& path);
 // The whole file. Empty optional when it cannot be opened or read.
 std::optional<std::string> readFile(const std::string& path);
 
-// What a bounded read or a profile write came to.
-enum class FileStatus { done, cannotRead, tooLarge, cannotWrite };
+// What a bounded read or a profile write came to. notAFile: a directory, FIFO, device or
+// socket; foreignLink: a link (or a link in its chain) that belongs to another user.
+enum class FileStatus { done, cannotRead, tooLarge, cannotWrite, notAFile, foreignLink };
 
 // The whole file into CONTENTS when it holds at most LIMIT bytes; reads no more than one
 // byte past LIMIT, so a huge file costs no memory. tooLarge past LIMIT, cannotRead when it
-// cannot be opened or read (CONTENTS is then empty).
+// cannot be opened or read, notAFile for anything but a regular file (never waits on a
+// FIFO), foreignLink for another user's link, which is not followed; CONTENTS is then empty.
 FileStatus readSmallFile(const std::string& path, size_t limit, std::string& contents);
 
-// Replaces the file atomically: writes a temporary beside it (a new, unguessable name,
-// created exclusively, never through a link), gives it the old file's mode, syncs it, renames
-// it over the old one and syncs the folder, so a crash never leaves half a file. Temporaries
-// of the same file that a killed run left behind are removed first. False when it cannot be
-// written.
+// The file's first line into LINE, with its line feed when it has one; the whole file when
+// it has none. Reads little more than LIMIT bytes, whatever the file's size: tooLarge when
+// the line (with its line feed) is longer than LIMIT. The other outcomes as for readSmallFile.
+FileStatus readFirstLine(const std::string& path, size_t limit, std::string& line);
+
+// True when PATH is a link that is not followed: it, or a link it leads to, belongs to a
+// user other than this one and root (or the chain is endless). Reads and writes refuse it.
+bool foreignLink(const std::string& path);
+
+// What FileStatus::notAFile or a missing file is, for a message: "a directory", "a FIFO",
+// "a device", "a socket", "missing"; empty for a regular file.
+std::string fileKind(const std::string& path);
+
+// Replaces the file atomically (through a link of this user's or root's, the file it leads
+// to, keeping the link; another user's link gives false): writes a temporary beside it (a new,
+// unguessable name, created exclusively, never through a link), gives it the old file's mode, syncs
+// it, renames it over the old one and syncs the folder, so a crash never leaves half a file.
+// Temporaries of the same file that a killed run left behind are removed first. False when it
+// cannot be written.
 bool writeFileAtomic(const std::string& path, const std::string& data);
 
 // Directory search with a pattern in its last component ("*.QZL", "NEW*.QZL"), matched
@@ -87,8 +111,13 @@ std::vector<std::string> findFiles(const std::string& pattern);
 std::string currentDirectory();
 
 // The Windows directory: $QZSAVER_WINDIR, else $XDG_CONFIG_HOME/qzsaver, else
-// ~/.config/qzsaver; without a trailing "/". Created when it does not exist.
+// ~/.config/qzsaver (the home from $HOME, else from the password database); without a
+// trailing "/". Only named: the saver, which writes nothing, never creates it.
 std::string windowsDirectory();
+
+// Creates the Windows directory and the folders above it when missing, before a file is
+// written there (configuration mode). False when it cannot be made.
+bool makeWindowsDirectory();
 
 // The sample scenes that come with the program, without a trailing "/": beside an installed
 // program PREFIX/share/qzsaver/samples; run from a build tree, the source tree's samples/.
@@ -97,7 +126,9 @@ std::string installedSamplesFolder();
 // WriteProfileString on "win.ini" in the Windows directory: sets KEY=VALUE in [SECTION]
 // (section and key matched without regard to case), keeping every other line of the file.
 // An existing file that cannot be read (cannotRead) or is too large to be one (tooLarge, past
-// 1 MiB) is left as it is; cannotWrite when the new file cannot be written.
+// 1 MiB) is left as it is, as is one that is not a file (notAFile) or another user's link
+// (foreignLink); cannotWrite when the new file cannot be written. Through a link of the
+// user's own the file it leads to is replaced and the link stays.
 FileStatus writeProfileString(const std::string& section, const std::string& key,
                               const std::string& value);
 
@@ -157,10 +188,31 @@ void presentSurface(Surface& surface);
 // Destroys the saver window.
 void closeSaverWindow();
 
+// ---- Further outputs --------------------------------------------------------------------
+// Monitors beside the saver window's ("further outputs") show the same frame, fitted to their
+// own size. The saver window stays the one window the rest of the program knows (caption,
+// client size). They exist while the saver window is open; their number and sizes may change
+// from one frame to the next as monitors come and go.
+
+// Outputs beside the saver window's; 0 where the backend has one window. Headless: the sizes
+// after the first in QZSAVER_SCREEN (QZSAVER_SCREEN=640x480,800x600 has one of 800 x 600),
+// or those of the script's latest "outputs" action.
+int extraOutputCount();
+
+// Size in device pixels of further output INDEX (0 <= INDEX < extraOutputCount()).
+void extraOutputSize(int index, int& width, int& height);
+
+// Shows SURFACE on further output INDEX, as presentSurface does for the saver window (the
+// backend may lend the surface memory of its own afterwards, as MIT-SHM does). Headless:
+// captures it as output{INDEX+1}-frame-NNNNNN.png beside the saver window's frames, NNNNNN
+// the number of the saver window's frame it goes with.
+void presentExtraOutput(int index, Surface& surface);
+
 // What one pass of the message pump saw.
 struct PumpResult {
     bool keyPress = false; // the message taken was a key-down or character message
     int buttons = 0; // buttons down at the most recent mouse message (1 left, 2 right, 4 middle)
+    bool closed = false; // the window manager asked to close the saver window (Alt+F4)
 };
 
 // Takes at most one pending message, dispatches it, returns at once.

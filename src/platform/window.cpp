@@ -51,6 +51,20 @@ void closeSaverWindow() {
     backend().closeSaverWindow();
 }
 
+int extraOutputCount() {
+    const auto count = backend().extraOutputCount;
+    return count ? count() : 0;
+}
+
+void extraOutputSize(int index, int& width, int& height) {
+    width = height = 0;
+    if (const auto size = backend().extraOutputSize) size(index, width, height);
+}
+
+void presentExtraOutput(int index, Surface& surface) {
+    if (const auto present = backend().presentExtraOutput) present(index, surface);
+}
+
 PumpResult pumpOneMessage() {
     return backend().pumpOneMessage();
 }

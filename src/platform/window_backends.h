@@ -26,6 +26,10 @@ struct Backend {
     void (*waitEvents)(double seconds);
     bool (*outputVisible)();
     const DialogBackend* dialogs;
+    // Further outputs; null where the backend has one window.
+    int (*extraOutputCount)();
+    void (*extraOutputSize)(int index, int& width, int& height);
+    void (*presentExtraOutput)(int index, Surface& surface);
 };
 
 extern const Backend headlessTable; // headless_window.cpp
@@ -38,6 +42,9 @@ extern const Backend* desktopTable;
 // backends and live in the same library); null until then.
 extern const Backend* hostedTable;
 extern bool (*openHostedWindow)(unsigned long window, const std::string& name, std::string& error);
+
+// The hosted window's monitor (monitorIndex), written by openHostedWindow.
+extern int hostedMonitorIndex;
 
 // The table of the backend that serves this run: headless() decides, then hosted().
 const Backend& backend();

@@ -94,17 +94,12 @@ inline Rgb unpackRgb(uint32_t p) {
 }
 
 enum class RasterOp : uint8_t { copy, merge, mask }; // R2_COPYPEN, R2_MERGEPEN, R2_MASKPEN
+inline constexpr int rasterOpCount = 3;              // the operations above
 enum class BkMode : uint8_t { opaque, transparent };
 enum class PenStyle : uint8_t { solid, null };
 enum class BrushKind : uint8_t { solid, pattern, null };
 
 using FontHandle = int; // 0 is the stock system font
-
-// The cell box of one text that textOut drew, and its colour.
-struct TextBox {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    Rgb textColour;
-};
 
 // Device-context state. A new context has the state GDI gives one: black 1-pixel pen, white
 // solid brush, copy, opaque, text colour black, background white, current position (0, 0).
@@ -126,10 +121,6 @@ struct DeviceContext {
     // the shapes they are unclipped; pixels of other rows are left alone. Threads that draw
     // one frame in horizontal bands each give their context its own band.
     int clipTop = 0, clipBottom = INT_MAX;
-    // For comparisons that allow for the font renderer: textOut appends each text's box to
-    // textBoxes when it is set, and draws no glyphs (only an opaque box) without drawGlyphs.
-    std::vector<TextBox>* textBoxes = nullptr;
-    bool drawGlyphs = true;
 };
 
 // Limits drawing to rows TOP .. BOTTOM - 1 (the whole target: 0, INT_MAX).

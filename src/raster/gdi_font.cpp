@@ -9,6 +9,7 @@
 #include FT_ADVANCES_H
 #include FT_DRIVER_H
 #include FT_MODULE_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
 
@@ -195,6 +196,68 @@ FontEntry* entryFor(const FaceFile& file, int cellHeight) {
     return &fonts.back();
 }
 
+// A glyph's bitmap box in 26.6 pixels, y up: LEFT and RIGHT, BOTTOM and TOP on pixel edges.
+struct InkBox {
+    FT_Pos left, bottom, right, top;
+};
+
+FT_Pos pixelFloor(FT_Pos v) {
+    return v & ~FT_Pos(63);
+}
+FT_Pos pixelCeil(FT_Pos v) {
+    return pixelFloor(v + 63);
+}
+
+// The box the graphics interface draws a hinted outline into, from the outline's control
+// box CBOX: every column the control box touches, every row it touches from the top down,
+// but at the bottom only rows whose centre lies on or above its lowest point. The box
+// matters beyond cropping: the monochrome rasterizer puts a drop-out pixel that would fall
+// outside the box on the pixel inside it instead, so a glyph's edge pixels move with the
+// box. (The renderer's own box, which keeps the pixel centres inside the control box on
+// every side, has the same bottom row but drops edge columns and top rows drawn here.) A box
+// that collapses keeps one pixel: the column right of the left edge, the row below the top.
+InkBox inkBox(const FT_BBox& cbox) {
+    InkBox box{pixelFloor(cbox.xMin), pixelFloor(cbox.yMin + 31), pixelCeil(cbox.xMax),
+               pixelCeil(cbox.yMax)};
+    if (box.right <= box.left) box.right = box.left + 64;
+    if (box.bottom >= box.top) box.bottom = box.top - 64;
+    return box;
+}
+
+// Draws the glyph slot's hinted outline into its ink box as G's bitmap. Nothing for an
+// empty outline (a blank).
+void renderInk(FT_GlyphSlot slot, Glyph& g) {
+    FT_Outline& outline = slot->outline;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || outline.n_points == 0) return;
+    FT_BBox cbox;
+    FT_Outline_Get_CBox(&outline, &cbox);
+    const InkBox box = inkBox(cbox);
+    const int width = int((box.right - box.left) >> 6), rows = int((box.top - box.bottom) >> 6);
+    const int pitch = (width + 7) / 8;
+    std::vector<unsigned char> bits(size_t(pitch) * size_t(rows), 0);
+    FT_Bitmap bitmap{};
+    bitmap.width = unsigned(width);
+    bitmap.rows = unsigned(rows);
+    bitmap.pitch = pitch; // positive: the first row is the top one
+    bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
+    bitmap.num_grays = 2;
+    bitmap.buffer = bits.data();
+    FT_Outline_Translate(&outline, -box.left, -box.bottom);
+    const FT_Error error = FT_Outline_Get_Bitmap(library, &outline, &bitmap);
+    FT_Outline_Translate(&outline, box.left, box.bottom);
+    if (error != 0) return;
+    g.left = int(box.left >> 6);
+    g.top = int(box.top >> 6);
+    g.width = width;
+    g.rows = rows;
+    g.ink.assign(size_t(width) * size_t(rows), 0);
+    for (int y = 0; y < rows; ++y) {
+        const unsigned char* row = bits.data() + size_t(y) * size_t(pitch);
+        for (int x = 0; x < width; ++x)
+            g.ink[size_t(y) * width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+}
+
 } // namespace
 
 FontHandle openFont(const std::string& face, int height) {
@@ -226,18 +289,7 @@ const Glyph& glyphOf(Font& font, unsigned char byte) {
     const long long upem = face->units_per_EM > 0 ? face->units_per_EM : 2048;
     const long long advance26 = roundedScale(design, 64LL * face->size->metrics.x_ppem, upem);
     g.boxAdvance = int((advance26 + 32) >> 6);
-    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) return g;
-    const FT_Bitmap& bitmap = face->glyph->bitmap;
-    g.left = face->glyph->bitmap_left;
-    g.top = face->glyph->bitmap_top;
-    g.width = int(bitmap.width);
-    g.rows = int(bitmap.rows);
-    g.ink.assign(size_t(g.width) * g.rows, 0);
-    for (int y = 0; y < g.rows; ++y) {
-        const unsigned char* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
-        for (int x = 0; x < g.width; ++x)
-            g.ink[size_t(y) * g.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
-    }
+    renderInk(face->glyph, g);
     return g;
 }
 } // namespace gdi

@@ -70,7 +70,7 @@ void runSteps(uint32_t* pixels, long long start, long long strideA, long long st
     // Branch-free: on a slanted line whether the minor axis moves is as good as random, and a
     // mispredicted branch each few pixels costs more than the masks.
     for (long long k = kLo; k <= kHi; ++k) {
-        paintPixel(*p, rop, colour);
+        paintPixel<rop>(*p, colour);
         e -= rise;
         const long long moves = e >> 63; // all ones when the minor offset moves on
         e += den & moves;
@@ -81,10 +81,11 @@ void runSteps(uint32_t* pixels, long long start, long long strideA, long long st
 // A line with both ends on the surface and inside ROWS, the common case: every pixel it
 // paints lies between its ends, so there is nothing to clip, and the error starts without a
 // division (step 0 sits on the start, e = q). Narrow arithmetic throughout. The compiler
-// makes the minor step a branch here; with the loop inlined into lineTo that measures faster
-// than the masks of the clipped loop.
+// makes the minor step a branch here, which measures faster than the masks of the clipped
+// loop. Out of line: inlined into lineTo it measured no faster (bench_gdi_lines).
 template <RasterOp rop>
-void runInside(uint32_t* pixels, int w, int x0, int y0, int x1, int y1, uint32_t colour) {
+[[gnu::noinline]] void runInside(uint32_t* pixels, int w, int x0, int y0, int x1, int y1,
+                                 uint32_t colour) {
     const int dx = x1 - x0, dy = y1 - y0;
     const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx > ady;
@@ -96,7 +97,7 @@ void runInside(uint32_t* pixels, int w, int x0, int y0, int x1, int y1, uint32_t
     int e = d < 0 ? q - 1 : q;
     uint32_t* p = pixels + ptrdiff_t(y0) * w + x0;
     for (int k = q; k != 0; --k) {
-        paintPixel(*p, rop, colour);
+        paintPixel<rop>(*p, colour);
         const int next = e - rise;
         const int wrapped = next + den;
         p += next < 0 ? strideBoth : strideA;
@@ -119,17 +120,9 @@ void drawClippedLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour,
         rows.top >= 0 && rows.top < rows.bottom) {
         uint32_t* pixels = surface.pixels.data();
         const int w32 = surface.width;
-        switch (rop) {
-        case RasterOp::copy:
-            runInside<RasterOp::copy>(pixels, w32, int(x0), int(y0), int(x1), int(y1), colour);
-            break;
-        case RasterOp::merge:
-            runInside<RasterOp::merge>(pixels, w32, int(x0), int(y0), int(x1), int(y1), colour);
-            break;
-        case RasterOp::mask:
-            runInside<RasterOp::mask>(pixels, w32, int(x0), int(y0), int(x1), int(y1), colour);
-            break;
-        }
+        withRasterOp(rop, [&](auto op) {
+            runInside<op()>(pixels, w32, int(x0), int(y0), int(x1), int(y1), colour);
+        });
         return;
     }
     drawClippedLine(surface, rows, rop, colour, x0, y0, x1, y1);
@@ -183,17 +176,9 @@ namespace {
     const long long strideA = xMajor ? sa : sa * w, strideB = xMajor ? w : 1;
     const long long start = xMajor ? b0 * w + a0 : a0 * w + b0;
     uint32_t* pixels = surface.pixels.data();
-    switch (rop) {
-    case RasterOp::copy:
-        runSteps<RasterOp::copy>(pixels, start, strideA, strideB, kLo, kHi, db, q, colour);
-        break;
-    case RasterOp::merge:
-        runSteps<RasterOp::merge>(pixels, start, strideA, strideB, kLo, kHi, db, q, colour);
-        break;
-    case RasterOp::mask:
-        runSteps<RasterOp::mask>(pixels, start, strideA, strideB, kLo, kHi, db, q, colour);
-        break;
-    }
+    withRasterOp(rop, [&](auto op) {
+        runSteps<op()>(pixels, start, strideA, strideB, kLo, kHi, db, q, colour);
+    });
 }
 
 } // namespace

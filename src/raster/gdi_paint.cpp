@@ -2,6 +2,7 @@
 #include "raster/gdi_paint.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
@@ -29,58 +30,41 @@ template <class Op> void combineSolid(uint32_t* dst, size_t n, uint32_t colour, 
 // Each routine stores N pixels at DST from SRC, where SRC[0..7] are the colours of the
 // first eight pixels (the pattern at the span's phase; solid routines read SRC[0] only).
 
-void copySolid(uint32_t* dst, int n, const uint32_t* src) {
-    fillPixels(dst, size_t(n), src[0]);
-}
-
-void mergeSolid(uint32_t* dst, int n, const uint32_t* src) {
-    if (n < 4) {
-        for (int i = 0; i < n; ++i)
-            dst[i] |= src[0];
-        return;
+template <RasterOp rop> void solidSpan(uint32_t* dst, int n, const uint32_t* src) {
+    if constexpr (rop == RasterOp::copy) {
+        fillPixels(dst, size_t(n), src[0]);
+    } else {
+        if (n < 4) {
+            for (int i = 0; i < n; ++i)
+                paintPixel<rop>(dst[i], src[0]);
+            return;
+        }
+        combineSolid(dst, size_t(n), src[0], [](Quad a, Quad b) { return combine<rop>(a, b); });
     }
-    combineSolid(dst, size_t(n), src[0], [](Quad a, Quad b) { return a | b; });
-}
-
-void maskSolid(uint32_t* dst, int n, const uint32_t* src) {
-    if (n < 4) {
-        for (int i = 0; i < n; ++i)
-            dst[i] &= src[0];
-        return;
-    }
-    combineSolid(dst, size_t(n), src[0], [](Quad a, Quad b) { return a & b; });
 }
 
 // Patterns: eight pixels (two blocks) a step, then the rest one by one.
-template <class Op> void combinePattern(uint32_t* dst, int n, const uint32_t* src, Op op) {
+template <RasterOp rop> void patternSpan(uint32_t* dst, int n, const uint32_t* src) {
     const Quad a = load(src), b = load(src + 4);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        store(dst + i, op(load(dst + i), a));
-        store(dst + i + 4, op(load(dst + i + 4), b));
+        store(dst + i, combine<rop>(load(dst + i), a));
+        store(dst + i + 4, combine<rop>(load(dst + i + 4), b));
     }
     for (int j = 0; i < n; ++i, ++j)
-        dst[i] = op(Quad{dst[i]}, Quad{src[j]})[0];
-}
-
-void copyPattern(uint32_t* dst, int n, const uint32_t* src) {
-    combinePattern(dst, n, src, [](Quad, Quad b) { return b; });
-}
-
-void mergePattern(uint32_t* dst, int n, const uint32_t* src) {
-    combinePattern(dst, n, src, [](Quad a, Quad b) { return a | b; });
-}
-
-void maskPattern(uint32_t* dst, int n, const uint32_t* src) {
-    combinePattern(dst, n, src, [](Quad a, Quad b) { return a & b; });
+        paintPixel<rop>(dst[i], src[j]);
 }
 
 // Indexed by raster operation, then by paint kind (solid, pattern).
-const SpanRoutine spanRoutines[3][2] = {
-    {copySolid, copyPattern},
-    {mergeSolid, mergePattern},
-    {maskSolid, maskPattern},
+struct SpanRoutines {
+    SpanRoutine byKind[2];
 };
+template <int... op>
+constexpr std::array<SpanRoutines, rasterOpCount> spanTable(std::integer_sequence<int, op...>) {
+    return {SpanRoutines{solidSpan<RasterOp(op)>, patternSpan<RasterOp(op)>}...};
+}
+constexpr std::array<SpanRoutines, rasterOpCount> spanRoutines =
+    spanTable(std::make_integer_sequence<int, rasterOpCount>{});
 
 } // namespace
 
@@ -104,7 +88,7 @@ void brushPaint(const DeviceContext& dc, Paint& paint) {
 }
 
 SpanRoutine spanRoutineFor(const Paint& paint) {
-    return spanRoutines[int(paint.rop)][paint.patterned];
+    return spanRoutines[int(paint.rop)].byKind[paint.patterned];
 }
 
 void paintSpan(Surface& surface, const Paint& paint, int y, int x0, int x1) {

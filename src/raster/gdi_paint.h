@@ -1,5 +1,5 @@
 // What pens and brushes paint: span and pixel stores with a raster operation. Internal to
-// the rasterizer; never included outside platform/.
+// the rasterizer; never included outside raster/.
 #pragma once
 
 #include "raster/gdi.h"
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <type_traits>
+#include <utility>
 
 namespace gdi {
 
@@ -144,19 +146,38 @@ inline const uint32_t* spanSource(const Paint& paint, int y, int x0) {
 void paintClippedSpan(Surface& surface, const Paint& paint, long long y, long long x0,
                       long long x1);
 
-// One pixel with the raster operation; the caller has clipped.
-inline void paintPixel(uint32_t& pixel, RasterOp rop, uint32_t colour) {
+// The raster operations: how a stored pixel (or block of pixels) takes a colour. Every loop
+// that paints by operation is built once per operation from this one list, so a new operation
+// is one more RasterOp (and rasterOpCount) and one more case here.
+template <RasterOp rop, class T> inline T combine(T pixel, T colour) {
+    if constexpr (rop == RasterOp::copy) {
+        return colour;
+    } else if constexpr (rop == RasterOp::merge) {
+        return pixel | colour;
+    } else {
+        static_assert(rop == RasterOp::mask);
+        return pixel & colour;
+    }
+}
+
+// Calls ROUTINE(std::integral_constant<RasterOp, ROP>{}), so that ROUTINE runs its loop built
+// for that one operation. Inline, and a jump table, as the switches it replaces were.
+template <class Routine>
+[[gnu::always_inline]] inline void withRasterOp(RasterOp rop, Routine&& routine) {
+    static_assert(rasterOpCount == 3, "one case per operation");
     switch (rop) {
     case RasterOp::copy:
-        pixel = colour;
-        break;
+        return routine(std::integral_constant<RasterOp, RasterOp::copy>{});
     case RasterOp::merge:
-        pixel |= colour;
-        break;
+        return routine(std::integral_constant<RasterOp, RasterOp::merge>{});
     case RasterOp::mask:
-        pixel &= colour;
-        break;
+        return routine(std::integral_constant<RasterOp, RasterOp::mask>{});
     }
+}
+
+// One pixel with the raster operation; the caller has clipped.
+template <RasterOp rop> inline void paintPixel(uint32_t& pixel, uint32_t colour) {
+    pixel = combine<rop>(pixel, colour);
 }
 
 // A width-1 line from (x0, y0) to (x1, y1) without its end pixel, clipped to the surface and

@@ -1,8 +1,6 @@
 // The drawing-script runner and PPM images.
 #include "raster/gdi_script.h"
 
-#include "raster/gdi_paint.h"
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -71,24 +69,15 @@ void expectCount(const Line& line, size_t count) {
 }
 
 // The text command: a font per call, as the saver's labels make them.
-void runText(DeviceContext& dc, const Line& line, const ScriptOptions& options,
-             ScriptResult& result) {
+void runText(DeviceContext& dc, const Line& line) {
     const int x = int(number(line, 1, INT32_MIN, INT32_MAX));
     const int y = int(number(line, 2, INT32_MIN, INT32_MAX));
     const int height = int(number(line, 3, 1, 32767));
     const size_t after = line.ends[3];
     const std::string text = after < line.text.size() ? line.text.substr(after + 1) : "";
     const FontHandle font = createFont("Arial", height);
-    int width = 0, cell = 0;
-    textExtent(font, text, width, cell);
-    result.texts.push_back(ScriptText{x, y, x + width, y + cell, dc.textColour});
     selectFont(dc, font);
-    if (options.drawGlyphs) {
-        textOut(dc, x, y, text);
-    } else if (!text.empty() && dc.bkMode == BkMode::opaque) {
-        gdi::fillBox(*dc.target, gdi::clipRows(dc), x, y, (long long)x + width, (long long)y + cell,
-                     packRgb(dc.bkColour));
-    }
+    textOut(dc, x, y, text);
     selectSystemFont(dc);
     deleteFont(font);
 }
@@ -129,8 +118,7 @@ void runPenOrBrush(DeviceContext& dc, const Line& line) {
     }
 }
 
-void runCommand(DeviceContext& dc, Surface& surface, const Line& line, const ScriptOptions& options,
-                ScriptResult& result) {
+void runCommand(DeviceContext& dc, Surface& surface, const Line& line) {
     const std::string& cmd = line.tokens[0];
     const auto coord = [&](size_t i) { return int(number(line, i, INT32_MIN, INT32_MAX)); };
     if (cmd == "size") {
@@ -159,7 +147,7 @@ void runCommand(DeviceContext& dc, Surface& surface, const Line& line, const Scr
     else if (cmd == "ellipse")
         expectCount(line, 5), ellipse(dc, coord(1), coord(2), coord(3), coord(4));
     else if (cmd == "text")
-        runText(dc, line, options, result);
+        runText(dc, line);
     else if (cmd == "rop" && line.tokens.size() == 2) {
         const std::string& op = line.tokens[1];
         if (op != "copy" && op != "merge" && op != "mask") throw ScriptError{"unknown rop"};
@@ -177,8 +165,7 @@ void runCommand(DeviceContext& dc, Surface& surface, const Line& line, const Scr
 
 } // namespace
 
-ScriptResult runDrawingScript(const std::string& script, Surface& surface,
-                              const ScriptOptions& options) {
+ScriptResult runDrawingScript(const std::string& script, Surface& surface) {
     ScriptResult result;
     DeviceContext dc;
     size_t pos = 0;
@@ -191,7 +178,7 @@ ScriptResult runDrawingScript(const std::string& script, Surface& surface,
         const Line line = splitLine(text);
         if (line.tokens.empty() || line.tokens[0][0] == '#') continue;
         try {
-            runCommand(dc, surface, line, options, result);
+            runCommand(dc, surface, line);
         } catch (const ScriptError& e) {
             result.error = "line " + std::to_string(number) + ": " + e.what;
             return result;

@@ -4,7 +4,6 @@
 #include "raster/gdi_paint.h"
 
 #include <algorithm>
-#include <climits>
 
 FontHandle createFont(const std::string& face, int height) {
     return gdi::openFont(face, height);
@@ -50,19 +49,13 @@ void textOut(DeviceContext& dc, int x, int y, const std::string& text) {
     if (!dc.target || !font || text.empty()) return;
     Surface& surface = *dc.target;
     const gdi::Rows rows = gdi::clipRows(dc);
-    if (dc.bkMode == BkMode::opaque || dc.textBoxes) {
+    if (dc.bkMode == BkMode::opaque) {
         long long width = 0;
         for (unsigned char c : text)
             width += gdi::glyphOf(*font, c).boxAdvance;
         const long long bottom = (long long)y + font->ascent + font->descent;
-        if (dc.bkMode == BkMode::opaque)
-            gdi::fillBox(surface, rows, x, y, x + width, bottom, packRgb(dc.bkColour));
-        if (dc.textBoxes)
-            dc.textBoxes->push_back(TextBox{x, y, int(std::min<long long>(x + width, INT_MAX)),
-                                            int(std::min<long long>(bottom, INT_MAX)),
-                                            dc.textColour});
+        gdi::fillBox(surface, rows, x, y, x + width, bottom, packRgb(dc.bkColour));
     }
-    if (!dc.drawGlyphs) return;
     const uint32_t colour = packRgb(dc.textColour);
     long long penX = x;
     const long long baseline = (long long)y + font->ascent;

@@ -63,20 +63,40 @@ void projectPoint(int i) {
     scene.pointScreenY[i] = clampToShort(view.screenCentreY + (v * view.projectionScale) / depth);
 }
 
-bool fitToScreen() {
+namespace {
+
+// The x and y extent of the scene's points, the origin included.
+void sceneExtents(double& extentX, double& extentY) {
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    view.perspective = 100;
-    view.shadeReference = 300;
     for (int i = 1; i <= scene.pointCount && i < storedPoints(); ++i) {
         minX = std::min(minX, scene.pointX[i]);
         maxX = std::max(maxX, scene.pointX[i]);
         minY = std::min(minY, scene.pointY[i]);
         maxY = std::max(maxY, scene.pointY[i]);
     }
-    const double extentX = maxX - minX, extentY = maxY - minY;
-    const double sW = (display.fitWidth / std::max(extentX, 1.0)) * 0.5;
-    const double sH = (display.fitHeight / std::max(extentY, 1.0)) * 0.5;
-    const double s = std::min(sW, sH);
+    extentX = maxX - minX, extentY = maxY - minY;
+}
+
+double scaleFor(double extentX, double extentY, double width, double height) {
+    const double sW = (width / std::max(extentX, 1.0)) * 0.5;
+    const double sH = (height / std::max(extentY, 1.0)) * 0.5;
+    return std::min(sW, sH);
+}
+
+} // namespace
+
+double fitScale(int width, int height) {
+    double extentX, extentY;
+    sceneExtents(extentX, extentY);
+    return scaleFor(extentX, extentY, width, height);
+}
+
+bool fitToScreen() {
+    view.perspective = 100;
+    view.shadeReference = 300;
+    double extentX, extentY;
+    sceneExtents(extentX, extentY);
+    const double s = scaleFor(extentX, extentY, display.fitWidth, display.fitHeight);
     view.viewDistance = (100 * view.zoom) / std::max(s, 0.000001);
     return std::isfinite(extentX) && std::isfinite(extentY);
 }

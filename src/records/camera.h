@@ -55,3 +55,8 @@ short clampToShort(double value);
 // both ends of the double range) fits as an infinite one, giving the largest distance.
 // Returns false in that case, which the loader counts as an arithmetic fault.
 bool fitToScreen();
+
+// How large the scene's x and y extent may be drawn on a W x H surface: the scale fitToScreen
+// fits the scene with (W and H for fitWidth and fitHeight). Scenes fit two surfaces alike when
+// the zoom of the one is that of the other times the ratio of their scales.
+double fitScale(int width, int height);

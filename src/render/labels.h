@@ -30,8 +30,8 @@ int labelFontSize(double depth);
 // "y", "n", else the text itself. Reuses OUT's storage.
 void labelText(const LabelSpec& parsed, int i, std::string& out);
 
-// Draws the label of point I if its name is a label and its screen position lies strictly
-// inside DC's target: text colour from the name, background black on a dark background and
+// Draws point I's label when its name makes one and the point falls strictly within DC's
+// target: text colour from the name, background black on a dark background and
 // white on a light one (it shows in opaque mode only), a font of labelFontSize made, used
 // and deleted. Leaves the system font selected; changes the text and background colours.
 void drawPointLabel(DeviceContext& dc, int i);

@@ -1,8 +1,8 @@
 // The drawing threads. A frame hands the pool several short rounds of jobs, a fraction of a
-// millisecond each, so idle threads first spin a little before they sleep (unless told not
-// to): waking a sleeping thread costs about as much as a round. A round ends when its jobs are
-// done, not when every thread has looked in: a thread the system wakes late (a loaded machine may
-// keep it off a core for milliseconds) finds the jobs taken and holds nobody up.
+// millisecond each, so idle threads first spin a little before they sleep (unless spinning is
+// off): waking a sleeping thread costs about as much as a round. A round ends when its jobs
+// are done, not when every thread has looked in: a thread the system wakes late (a loaded
+// machine may keep it off a core for milliseconds) finds the jobs taken and holds nobody up.
 #include "render/pool.h"
 
 #include "raster/gdi.h"
@@ -24,6 +24,10 @@
 
 int renderThreads = 0;
 
+int defaultThreads(int cores) {
+    return std::clamp(cores, 1, 8);
+}
+
 int frameThreads() {
     if (renderThreads > 0) return std::min(renderThreads, 64);
     // Asked once: the cores the process may run on when it draws its first frame.
@@ -36,7 +40,7 @@ int frameThreads() {
         return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 #endif
     }();
-    return std::clamp(cores, 1, 8);
+    return defaultThreads(cores);
 }
 
 namespace pool {
@@ -45,12 +49,8 @@ namespace {
 
 constexpr int spinRounds = 4000; // about 0.1 ms of pauses before a thread sleeps
 
-std::atomic<bool> spinning{true};
-
-// The pauses a wait spins before it sleeps.
-int spinLimit() {
-    return spinning.load(std::memory_order_relaxed) ? spinRounds : 0;
-}
+// spinRounds, or 0 with spinning off.
+std::atomic<int> spinLimit{spinRounds};
 
 struct Pool {
     std::vector<std::thread> threads;
@@ -93,7 +93,8 @@ void work(Pool* p) {
     uint32_t seen = 0;
     for (;;) {
         uint32_t now = p->round.load(std::memory_order_acquire);
-        for (int spin = 0, limit = spinLimit(); now == seen && spin < limit; ++spin) {
+        const int spins = spinLimit.load(std::memory_order_relaxed);
+        for (int spin = 0; now == seen && spin < spins; ++spin) {
             QZ_PAUSE();
             now = p->round.load(std::memory_order_acquire);
         }
@@ -135,11 +136,14 @@ PoolHolder holder;
 } // namespace
 
 void relax() {
-    QZ_PAUSE();
+    if (spinLimit.load(std::memory_order_relaxed) > 0)
+        QZ_PAUSE();
+    else
+        std::this_thread::yield();
 }
 
-void setSpinning(bool on) {
-    spinning.store(on, std::memory_order_relaxed);
+void setSpinning(bool spin) {
+    spinLimit.store(spin ? spinRounds : 0, std::memory_order_relaxed);
 }
 
 void run(int count, JobFunction function, void* context) {
@@ -164,7 +168,8 @@ void run(int count, JobFunction function, void* context) {
     p.round.notify_all();
     takeJobs(p, r);
     int done = p.finished.load(std::memory_order_acquire);
-    for (int spin = 0, limit = spinLimit(); done != count && spin < limit; ++spin) {
+    const int spins = spinLimit.load(std::memory_order_relaxed);
+    for (int spin = 0; done != count && spin < spins; ++spin) {
         QZ_PAUSE();
         done = p.finished.load(std::memory_order_acquire);
     }

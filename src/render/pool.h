@@ -10,6 +10,9 @@ extern int renderThreads;
 // The number of threads a frame is drawn with now: renderThreads, or the default for 0.
 int frameThreads();
 
+// The default for a process that may run on CORES cores: that many, at least 1, at most 8.
+int defaultThreads(int cores);
+
 namespace pool {
 using JobFunction = void (*)(void* context, int index);
 // Runs FUNCTION(CONTEXT, i) for every i in 0 .. COUNT - 1, each once, spread over the pool's
@@ -18,14 +21,16 @@ using JobFunction = void (*)(void* context, int index);
 // may run jobs at a time, and a job may not run jobs itself.
 void run(int count, JobFunction function, void* context);
 
-// A short pause for a job that waits on work another job of the same round is doing.
+// A short pause for a job that waits on work another job of the same round is doing; with
+// spinning off, the thread gives up its core instead.
 void relax();
 
 // Whether idle threads, and the caller waiting for a round to end, spin a little (about 0.1
 // ms) before they sleep. On (the default) it saves the wake-up of a sleeping thread between
 // the short rounds of an unpaced frame; off, a waiting thread costs no processor time, as a
-// paced saver and a fuzzing run want. Takes effect from the next wait; any thread may call it.
-void setSpinning(bool on);
+// paced saver and a fuzzing worker pinned to one core want. Takes effect from the next wait;
+// any thread may call it.
+void setSpinning(bool spin);
 } // namespace pool
 
 // runJobs(count, [&](int i) { ... }): the same with any callable.

@@ -19,7 +19,7 @@ struct LoopState {
     // Hosted: the host owns the input, so neither the pointer nor keys nor buttons end a run.
     bool hosted = false;
     bool resized = false;   // the host resized its window: the display is prepared again
-    bool nextScene = false; // SIGUSR1
+    bool nextScene = false; // SIGUSR1, in every mode
     uint32_t lastFrameTime = 0;
 };
 
@@ -34,6 +34,8 @@ void checkPointer(LoopState& loop) {
 
 void pumpAndCheck(LoopState& loop) {
     loop.lastPump = platform::pumpOneMessage();
+    // Closing the window ends the saver as a move of the pointer does.
+    if (loop.lastPump.closed) loop.stopRequested = true;
     if (loop.hosted) loop.lastPump = {};
     checkPointer(loop);
 }
@@ -49,13 +51,13 @@ void discountStoppedTime(LoopState& loop) {
 void frameOutput(LoopState& loop) {
     presentFrame();
     pumpAndCheck(loop);
-    if (!loop.hosted) return;
     discountStoppedTime(loop);
-    loop.resized = loop.resized || displaySizeChanged();
     loop.nextScene = loop.nextScene || takeNextSceneRequest();
+    if (loop.hosted) loop.resized = loop.resized || displaySizeChanged();
 }
 
-// The run stops at once, inside a movie segment too: a new window size or the next scene.
+// The run stops at once, inside a movie segment too: a new window size (hosted) or the next
+// scene (SIGUSR1).
 bool interrupted(const LoopState& loop) {
     return loop.resized || loop.nextScene;
 }
@@ -69,7 +71,7 @@ bool runEnds(const LoopState& loop) {
 }
 
 // Frames until the exit rules end the run; a movie tests them only between segments, after
-// one more pass of the pump. Hosted, a new window size or SIGUSR1 ends the run at once.
+// one more pass of the pump. A new window size (hosted) or SIGUSR1 ends the run at once.
 void playFrames(LoopState& loop) {
     FrameStepper stepper;
     beginFrames(stepper, saverSurface.offscreen.width, saverSurface.offscreen.height);
@@ -87,10 +89,10 @@ void playFrames(LoopState& loop) {
 
 } // namespace
 
-bool playScene(bool timeLimited, double sceneStartTime) {
+bool playScene(bool timeLimited, uint32_t sceneStartTime) {
     LoopState loop;
     loop.timeLimited = timeLimited;
-    loop.sceneStartTime = uint32_t(sceneStartTime);
+    loop.sceneStartTime = sceneStartTime;
     loop.hosted = platform::hosted();
     loop.lastFrameTime = platform::tickCount();
     if (!loop.hosted) {

@@ -15,4 +15,4 @@ inline constexpr uint32_t sceneTimeLimitMs = 30000;
 // Hosted: the pointer is not parked and no input ends the run; SIGUSR1 ends it after the
 // current frame; a new window size prepares the display again and restarts the motion;
 // time stopped by SIGSTOP does not count against the limit.
-bool playScene(bool timeLimited, double sceneStartTime);
+bool playScene(bool timeLimited, uint32_t sceneStartTime);

@@ -3,6 +3,7 @@
 
 #include "platform/fatal.h"
 #include "platform/platform.h"
+#include "records/camera.h"
 #include "records/display.h"
 #include "render/renderer.h"
 #include "saver/motion.h"
@@ -10,11 +11,19 @@
 #include "saver/saver_mode.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <new>
+#include <vector>
 
 SaverSurface saverSurface;
 
 namespace {
+
+// The further outputs' surfaces, one per output, kept from frame to frame while their sizes
+// stay; empty where the output's surface could not be made.
+std::vector<SaverSurface> extraSurfaces;
+bool reportedExtraMemory = false; // a surface too large was reported once
 
 void makeSurface() {
     try {
@@ -31,6 +40,57 @@ void makeSurface() {
 std::string sceneEntry() {
     const int i = playlist.sceneIndex;
     return i >= 1 && i < int(playlist.sceneFiles.size()) ? playlist.sceneFiles[i] : "";
+}
+
+// Gives SURFACE the size W x H; false when there is not enough memory (reported once).
+bool sizeSurface(SaverSurface& surface, int width, int height) {
+    if (surface.offscreen.width == width && surface.offscreen.height == height) return true;
+    try {
+        createSurface(surface.offscreen, width, height);
+    } catch (const std::bad_alloc&) {
+        surface.offscreen = Surface{};
+        if (!reportedExtraMemory)
+            std::fprintf(stderr, "qzsaver: not enough memory to draw on a monitor of %d x %d\n",
+                         width, height);
+        reportedExtraMemory = true;
+        return false;
+    }
+    surface.memoryDC = DeviceContext{};
+    surface.memoryDC.target = &surface.offscreen;
+    return true;
+}
+
+// The zoom that fits the scene to W x H as the saver window's zoom fits it to its surface:
+// the picture is the saver window's, magnified.
+double fittedZoom(double zoom, int width, int height) {
+    const double ratio = fitScale(width, height) /
+                         fitScale(saverSurface.offscreen.width, saverSurface.offscreen.height);
+    return std::isfinite(ratio) && ratio > 0 ? zoom * ratio : zoom;
+}
+
+// Draws the frame of the saver window's view into each further output's surface, fitted to
+// its size, and shows it there. The view and the display values are the saver window's
+// again afterwards.
+void presentExtraOutputs() {
+    const int count = std::max(platform::extraOutputCount(), 0);
+    extraSurfaces.resize(size_t(count)); // outputs gone: their surfaces go
+    if (count == 0) return;
+    const ViewState windowView = view;
+    const Display windowDisplay = display;
+    for (int i = 0; i < count; ++i) {
+        int width = 0, height = 0;
+        platform::extraOutputSize(i, width, height);
+        width = std::clamp(width, 0, 32767), height = std::clamp(height, 0, 32767);
+        SaverSurface& surface = extraSurfaces[size_t(i)];
+        if (width == 0 || height == 0 || !sizeSurface(surface, width, height)) continue;
+        surface.memoryDC.target = &surface.offscreen; // the list may have moved it
+        view.zoom = fittedZoom(windowView.zoom, width, height);
+        setFitSize(width, height);
+        renderScene(surface.memoryDC);
+        platform::presentExtraOutput(i, surface.offscreen);
+        view = windowView;
+        display = windowDisplay;
+    }
 }
 
 } // namespace
@@ -68,6 +128,7 @@ void closeDisplay() {
     platform::closeSaverWindow();
     saverSurface.memoryDC = DeviceContext{};
     saverSurface.offscreen = Surface{};
+    extraSurfaces.clear();
 }
 
 void setWindowCaption(const std::string& caption) {
@@ -79,4 +140,5 @@ void presentFrame() {
     renderScene(saverSurface.memoryDC);
     paceFrame();
     platform::presentSurface(saverSurface.offscreen);
+    presentExtraOutputs();
 }

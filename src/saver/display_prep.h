@@ -32,12 +32,14 @@ bool displaySizeChanged();
 // view steps (prepareView) and a new off-screen surface. The window stays as it is.
 void resizeDisplay();
 
-// Destroys the saver window and the off-screen surface.
+// Destroys the saver window, the off-screen surface and the further outputs' surfaces.
 void closeDisplay();
 
 // Sets the saver window's caption.
 void setWindowCaption(const std::string& caption);
 
 // Draws one frame into the off-screen surface, waits for its slot (paceFrame) and copies it
-// to the window in one transfer.
+// to the window in one transfer. Then each further output (platform::extraOutputCount) gets
+// the same frame drawn fitted to its own size on a surface of that size; the view and the
+// display values are the saver window's again before the call returns.
 void presentFrame();

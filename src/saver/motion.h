@@ -10,8 +10,8 @@
 // doubled distance, maxAbsCoordinate, labelSizeFactor, and the radian angles.
 void prepareView();
 
-// The nine values of a keyframe, in the order shiftX, viewDistance, shiftZ, angleBeta
-// (degrees), zoom, nearDepth, perspective, gamma (radians), alpha (radians).
+// A keyframe's nine numbers: value[0..2] shiftX, viewDistance, shiftZ; value[3] angleBeta
+// in degrees; value[4..6] zoom, nearDepth, perspective; value[7..8] gamma and alpha in radians.
 struct KeyValues {
     double value[9] = {};
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 
 Playlist playlist;
@@ -34,15 +35,25 @@ std::string upper(std::string text) {
 }
 
 // The playlist's generator: QZSAVER_SEED when set, else fixed headless (repeatable runs)
-// and from the system's random device on a desktop.
+// and the time in seconds on a desktop. Instances a host starts together on its monitors get
+// the same numbers, and each adds its monitor's place (pickScene), so that neighbouring
+// monitors never show the same scene at the same time.
 std::mt19937& generator() {
     static std::mt19937 engine = [] {
         if (const char* seed = std::getenv("QZSAVER_SEED"); seed && *seed)
             return std::mt19937(uint32_t(std::strtoul(seed, nullptr, 10)));
         if (platform::headless()) return std::mt19937(1);
-        return std::mt19937(std::random_device{}());
+        return std::mt19937(uint32_t(std::time(nullptr)));
     }();
     return engine;
+}
+
+// A uniformly distributed playlist entry, 1..sceneFileCount: the generator's choice moved on
+// by the monitor's place, wrapping.
+int16_t pickScene() {
+    std::uniform_int_distribution<int> pick(0, playlist.sceneFileCount - 1);
+    const int shifted = (pick(generator()) + platform::monitorIndex()) % playlist.sceneFileCount;
+    return int16_t(shifted + 1);
 }
 
 // The no-file message in the current language, the folder between double quotes.
@@ -134,7 +145,6 @@ void prepareScene(const std::string& path) {
 }
 
 void runSaver() {
-    if (platform::hosted()) installSaverSignals();
     platform::pumpOneMessage();
     if (platform::fileExists(startup.sceneFolder + "demo.qzl")) return playDemo();
 
@@ -147,9 +157,8 @@ void runSaver() {
         if (!listSamples()) return playBuiltInObject();
     }
 
-    std::uniform_int_distribution<int> pick(1, playlist.sceneFileCount);
     for (bool stop = false; !stop;) {
-        playlist.sceneIndex = int16_t(pick(generator()));
+        playlist.sceneIndex = pickScene();
         prepareScene(startup.sceneFolder + playlist.sceneFiles[playlist.sceneIndex]);
         stop = playScene(true, platform::tickCount());
     }

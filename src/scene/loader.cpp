@@ -58,9 +58,10 @@ void readSceneFile(const std::string& path) {
 
 // An empty result becomes the built-in object; planes switch solid drawing on.
 void finishLoad() {
-    if (scene.pointCount == 0 || scene.elementCount == 0)
+    if (scene.pointCount == 0 || scene.elementCount == 0) {
         buildDefaultObject();
-    else if (scene.planeCount > 0)
+        loadOutcome.standIn = true;
+    } else if (scene.planeCount > 0)
         display.solidMode = true;
 }
 
@@ -73,6 +74,7 @@ void cleanUp() {
         scene.pointCount = std::max<int16_t>(scene.pointCount, 0);
         scene.elementCount = std::max<int16_t>(scene.elementCount, 0);
         buildDefaultObject();
+        loadOutcome.standIn = true;
     }
     closeProgressWindow();
     emptyTextStore();
@@ -84,6 +86,7 @@ void cleanUp() {
 void abandonFile(const char* fault) {
     loadOutcome.failed = true;
     loadOutcome.fault = fault;
+    loadOutcome.standIn = true;
     scene.pointCount = scene.elementCount = 0;
     emptyTextStore();
     buildDefaultObject();

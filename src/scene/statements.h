@@ -1,4 +1,4 @@
-// The statement pass: walks the text statement by statement and fills the scene.
+// The statement pass: one statement after another from the scene text into the tables.
 #pragma once
 
 #include <string>

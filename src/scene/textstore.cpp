@@ -99,8 +99,8 @@ bool isComment(std::string_view line) {
     return line.size() >= 3 && line.substr(0, 3) == "REM" && (line.size() == 3 || line[3] == ' ');
 }
 
-// One line from the cursor up to and including the next CR LF, across chunks, gathered in
-// BUFFER; the cursor moves past it (past the last chunk at the end of the text).
+// Gathers into BUFFER the line at the cursor with its CR LF, even when it spans chunks, and
+// moves the cursor behind it (behind the last chunk when the text ends first).
 void gatherLine(int lastChunk, Cursor& cursor, std::string& buffer) {
     const auto& chunks = textStore.fileChunks;
     buffer.clear();

@@ -44,7 +44,7 @@ std::string_view readStatementView(int lastChunk, Cursor& cursor, std::string& b
 // 1-based position, or {0, 0}. Never finds an occurrence that straddles two chunks.
 Cursor findText(int lastChunk, int firstChunk, int startPos, std::string_view text);
 
-// Field rules shared by every reader of QZL text, OPTIONS lines and label names.
+// Field rules that the scene text, the OPTIONS lines and the label names all follow.
 // firstField: text before the first comma, or all of it. restField: text after the first
 // comma, or all of it again when there is none.
 std::string_view firstField(std::string_view text);

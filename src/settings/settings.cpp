@@ -33,6 +33,11 @@ std::vector<std::string> readFields(const std::string& path) {
     case platform::FileStatus::tooLarge:
         fatalError("The parameter file " + path + " is too large to be one (more than " +
                    std::to_string(parameterFileLimit / 1024) + " KB).");
+    case platform::FileStatus::foreignLink:
+        refuseForeignLink(path);
+    case platform::FileStatus::notAFile:
+        fatalError("The parameter file " + path + " is " + platform::fileKind(path) +
+                   ", not a file.");
     default:
         fatalError("The parameter file " + path + " cannot be read.");
     }
@@ -107,6 +112,7 @@ void loadSettings() {
 }
 
 void loadSettingsFrom(const std::string& path) {
+    if (platform::foreignLink(path)) refuseForeignLink(path);
     if (!platform::fileExists(path)) {
         setDefaultSettings();
         return;
@@ -133,6 +139,7 @@ void loadSettingsFrom(const std::string& path) {
 
 void saveSettings() {
     const std::string path = parameterFilePath();
+    if (platform::foreignLink(path)) refuseForeignLink(path);
     std::string out;
     if (platform::fileExists(path)) {
         // Configuration mode never loads the record, so the values the file holds are kept
@@ -160,6 +167,7 @@ void saveSettings() {
             out += colourLines(pair[0]) + colourLines(pair[1]);
         out += (scene.pointCount == 0 ? std::string("Kein Objekt") : sceneFilePath) + "\r\n";
     }
+    if (path != parameterFileName) platform::makeWindowsDirectory();
     if (!platform::writeFileAtomic(path, out))
         fatalError("The parameter file " + path + " cannot be written.");
 }

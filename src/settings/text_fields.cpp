@@ -12,7 +12,7 @@ void finishField(std::string& field) {
 
 } // namespace
 
-bool readField(const std::string& contents, size_t& at, std::string& field) {
+bool readField(std::string_view contents, size_t& at, std::string& field) {
     field.clear();
     bool quoted = false;
     for (; at < contents.size(); ++at) {
@@ -31,12 +31,12 @@ bool readField(const std::string& contents, size_t& at, std::string& field) {
     return false;
 }
 
-bool readFirstField(const std::string& contents, std::string& field) {
+bool readFirstField(std::string_view contents, std::string& field) {
     size_t at = 0;
     return readField(contents, at, field);
 }
 
-std::vector<std::string> splitFields(const std::string& contents) {
+std::vector<std::string> splitFields(std::string_view contents) {
     std::vector<std::string> fields;
     std::string field;
     for (size_t at = 0; at < contents.size();) {

@@ -7,6 +7,7 @@
 #include "records/startup.h"
 #include "render/pool.h"
 #include "render/thread_choice.h"
+#include "saver/signals.h"
 #include "saver/saver_mode.h"
 #include "settings/marker_file.h"
 #include "startup/command_line.h"
@@ -95,6 +96,7 @@ int runProgram(int argc, char** argv) {
     renderThreads = options.drawingThreads;
     // Headless frames run on a virtual clock, unpaced.
     setFramePace(platform::headless() ? 0 : options.framesPerSecond);
+    installSaverSignals(); // every mode: as the manual page says
     chooseHostedWindow();
     startProgram(argc, argv);
     if (options.configure)

@@ -7,6 +7,7 @@
 
 #include <string>
 
+class Fl_Widget;
 class Fl_Window;
 struct Surface;
 
@@ -31,8 +32,20 @@ extern const DialogBackend desktopDialogBackend; // desktop_dialog.cpp
 void desktopMessageBox(const std::string& text, const std::string& caption);
 void desktopBusyCursor(bool busy);
 
-// Hides the saver window if one is open, so that a message box is not covered by it.
+// Hides the saver window and the further outputs' windows if they are open, so that a message
+// box is not covered by them.
 void hideSaverWindow();
+
+// The close callback of the saver's windows: the window manager's close request (FL_CLOSE)
+// becomes the saver's close message, which ends the saver.
+void requestClose(Fl_Widget* window, void* data);
+
+// True when XID is the saver window's or one of the further outputs' windows.
+bool isSaverWindow(unsigned long xid);
+
+// The saver's input in any of its windows: keys, buttons and pointer events become the
+// saver's window messages, focus and crossing events are taken. False for any other EVENT.
+bool handleSaverInput(int event);
 
 // Shows the dialog WINDOW and tells the window manager, before it takes the window over, what
 // the window offers: a caption bar, a frame to move it by and, with SYSTEMMENU, a system menu
@@ -46,6 +59,26 @@ namespace platform::desktopBackend {
 
 // Milliseconds of the real clock since the first call (the desktop and hosted backends).
 uint32_t tickCount();
+
+// The further outputs of the standalone saver (desktop_monitors.cpp): every RandR monitor
+// beside the one the saver window covers gets a window of its own that fills it,
+// opened on the first count after the saver window and followed as monitors come and go
+// (RandR events, and a look every two seconds). Monitors that overlap the saver window's or
+// one already given a window are left out. Keys and buttons in these windows count as in the
+// saver window.
+int extraOutputCount();
+void extraOutputSize(int index, int& width, int& height);
+void presentExtraOutput(int index, Surface& surface);
+
+// The saver window has been opened (SAVER shown where it stays) or is about to be closed
+// (null): the further outputs follow it.
+void followSaverWindow(Fl_Window* saver);
+
+// Hides the further outputs' windows until the monitors are looked at again.
+void hideExtraOutputs();
+
+// True when XID is one of the further outputs' shown windows.
+bool isExtraOutputWindow(unsigned long xid);
 
 } // namespace platform::desktopBackend
 

@@ -49,31 +49,7 @@ class SaverWindow : public Fl_Window {
     }
 
     int handle(int event) override {
-        switch (event) {
-        case FL_FOCUS:
-        case FL_UNFOCUS:
-        case FL_ENTER:
-        case FL_LEAVE:
-            return 1;
-        case FL_KEYDOWN:
-        case FL_SHORTCUT:
-            internal::postMessage(MessageKind::keyDown);
-            if (Fl::event_length() > 0) internal::postMessage(MessageKind::character);
-            return 1;
-        case FL_KEYUP:
-            internal::postMessage(MessageKind::keyUp);
-            return 1;
-        case FL_PUSH:
-        case FL_RELEASE:
-        case FL_DRAG:
-        case FL_MOVE:
-        case FL_MOUSEWHEEL:
-            notePointer(Fl::event_x_root(), Fl::event_y_root());
-            internal::postMessage(MessageKind::mouse, buttonsNow());
-            return 1;
-        default:
-            return Fl_Window::handle(event);
-        }
+        return internal::handleSaverInput(event) ? 1 : Fl_Window::handle(event);
     }
 };
 
@@ -109,9 +85,12 @@ void showFrameAgain() {
     internal::x11PresentBorders(desktop.present, desktop.window->w(), desktop.window->h());
 }
 
-// Sees the saver window's map and visibility changes before FLTK handles them.
+// Sees the saver window's map and visibility changes before FLTK handles them. Another
+// client that destroys it ends the saver, as a host that destroys its window does.
 int watchVisibility(void* event, void*) {
     const XEvent& x = *static_cast<const XEvent*>(event);
+    if (x.type == DestroyNotify && internal::isSaverWindow(x.xdestroywindow.window))
+        platform::exitFromSignal();
     if (!desktop.window || !desktop.window->shown() || x.xany.window != fl_xid(desktop.window))
         return 0;
     if (x.type == VisibilityNotify)
@@ -133,7 +112,22 @@ void startPresenting(SaverWindow* window) {
     internal::x11PresentOpen(desktop.present, fl_display, xid, a.visual, a.depth, a.colormap);
 }
 
-void ignoreClose(Fl_Widget*, void*) {}
+// An X error about one of the saver's windows: another client destroyed it before its
+// DestroyNotify arrived. Everything else goes to the handler installed before (FLTK's).
+XErrorHandler earlierErrorHandler = nullptr;
+int onXError(::Display* display, XErrorEvent* error) {
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
+        internal::isSaverWindow(error->resourceid))
+        platform::exitFromSignal();
+    return earlierErrorHandler ? earlierErrorHandler(display, error) : 0;
+}
+
+void watchErrors() {
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    earlierErrorHandler = XSetErrorHandler(onXError);
+}
 
 // Waits until the window manager has applied the maximised state (the size changes and then
 // holds still), at most about a second.
@@ -148,6 +142,48 @@ void awaitMaximised(SaverWindow* window, int restoredWidth, int restoredHeight) 
 }
 
 } // namespace
+
+} // namespace platform::desktopBackend
+
+void platform::internal::requestClose(Fl_Widget*, void*) {
+    if (Fl::event() == FL_CLOSE) postMessage(MessageKind::close);
+}
+
+bool platform::internal::isSaverWindow(unsigned long xid) {
+    auto* window = desktopBackend::desktop.window;
+    return xid != 0 && ((window && window->shown() && fl_xid(window) == xid) ||
+                        desktopBackend::isExtraOutputWindow(xid));
+}
+
+bool platform::internal::handleSaverInput(int event) {
+    switch (event) {
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+    case FL_ENTER:
+    case FL_LEAVE:
+        return true;
+    case FL_KEYDOWN:
+    case FL_SHORTCUT:
+        postMessage(MessageKind::keyDown);
+        if (Fl::event_length() > 0) postMessage(MessageKind::character);
+        return true;
+    case FL_KEYUP:
+        postMessage(MessageKind::keyUp);
+        return true;
+    case FL_PUSH:
+    case FL_RELEASE:
+    case FL_DRAG:
+    case FL_MOVE:
+    case FL_MOUSEWHEEL:
+        desktopBackend::notePointer(Fl::event_x_root(), Fl::event_y_root());
+        postMessage(MessageKind::mouse, desktopBackend::buttonsNow());
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace platform::desktopBackend {
 
 void screenSize(int& width, int& height) {
     fl_open_display();
@@ -175,11 +211,12 @@ void openSaverWindow(const std::string& caption, int x, int y, int width, int he
     closeSaverWindow();
     internal::clearMessages(); // what arrives from now on, while it is shown, is for this one
     fl_open_display();
+    watchErrors();
     const bool managed = internal::hasWindowManager();
     auto* window = new SaverWindow(x, y, width, height);
     window->end();
     window->resizable(window);
-    window->callback(ignoreClose); // the saver ends by the pointer, a key or a button
+    window->callback(internal::requestClose);
     window->xclass("qzsaver");
     window->copy_label(platform::displayText(caption).c_str());
     if (!managed) {
@@ -199,6 +236,7 @@ void openSaverWindow(const std::string& caption, int x, int y, int width, int he
     desktop.window = window;
     desktop.hadWindow = true;
     startPresenting(window);
+    followSaverWindow(window);
 }
 
 void setSaverCaption(const std::string& caption) {
@@ -228,6 +266,7 @@ void presentSurface(Surface& surface) {
 
 void closeSaverWindow() {
     if (!desktop.window) return;
+    followSaverWindow(nullptr);
     desktop.lastClientWidth = desktop.window->w();
     desktop.lastClientHeight = desktop.window->h();
     internal::x11PresentClose(desktop.present);
@@ -267,6 +306,7 @@ namespace platform::internal {
 
 void hideSaverWindow() {
     if (desktopBackend::desktop.window) desktopBackend::desktop.window->hide();
+    desktopBackend::hideExtraOutputs();
 }
 
 const Backend desktopBackendTable = {
@@ -286,6 +326,9 @@ const Backend desktopBackendTable = {
     desktopBackend::waitEvents,
     desktopBackend::outputVisible,
     &desktopDialogBackend,
+    desktopBackend::extraOutputCount,
+    desktopBackend::extraOutputSize,
+    desktopBackend::presentExtraOutput,
 };
 
 } // namespace platform::internal

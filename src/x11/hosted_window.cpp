@@ -8,11 +8,14 @@
 #include "x11/x11_present.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace platform::hostedBackend {
 
@@ -81,6 +84,33 @@ void handlePending() {
     }
 }
 
+// The place, left to right and then top to bottom, of the RandR monitor that holds the
+// centre of WINDOW (attributes A); 0 without RandR 1.5 or when no monitor holds it.
+int monitorOf(::Display* d, Window window, const XWindowAttributes& a) {
+    int major = 0, minor = 0, events = 0, errors = 0;
+    if (!XRRQueryExtension(d, &events, &errors) || !XRRQueryVersion(d, &major, &minor) ||
+        (major == 1 && minor < 5))
+        return 0;
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(d, window, a.root, a.width / 2, a.height / 2, &x, &y, &child);
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(d, a.root, True, &count);
+    std::vector<std::pair<int, int>> places; // (x, y) of each monitor
+    int holder = -1;
+    for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& m = info[i];
+        places.emplace_back(m.x, m.y);
+        if (holder < 0 && x >= m.x && x < m.x + m.width && y >= m.y && y < m.y + m.height)
+            holder = i;
+    }
+    int place = 0;
+    for (int i = 0; holder >= 0 && i < count; ++i)
+        place += places[size_t(i)] < places[size_t(holder)];
+    if (info) XRRFreeMonitors(info);
+    return place;
+}
+
 } // namespace
 
 bool open(unsigned long window, const std::string& name, std::string& error) {
@@ -98,14 +128,18 @@ bool open(unsigned long window, const std::string& name, std::string& error) {
     const Status found = XGetWindowAttributes(d, hosted.window, &a);
     // Structure: size and destruction; visibility: fully covered. No input of any kind.
     if (found) XSelectInput(d, hosted.window, StructureNotifyMask | VisibilityChangeMask);
-    if (internal::x11UntrapErrors(d) != 0 || !found) {
-        error = "the window " + name + " does not exist";
+    const bool missing = internal::x11UntrapErrors(d) != 0 || !found;
+    if (missing || a.c_class == InputOnly) {
+        error = missing ? "the window " + name + " does not exist"
+                        : "the window " + name + " is an InputOnly window: nothing can be drawn "
+                                                 "into it";
         XCloseDisplay(d);
         hosted.display = nullptr;
         return false;
     }
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXConnectionLost);
+    internal::hostedMonitorIndex = monitorOf(d, hosted.window, a);
     hosted.width = a.width, hosted.height = a.height;
     hosted.viewable = a.map_state == IsViewable;
     internal::x11PresentOpen(hosted.present, d, hosted.window, a.visual, a.depth, a.colormap);
@@ -193,6 +227,8 @@ const Backend hostedBackendTable = {
     hostedBackend::closeSaverWindow,  hostedBackend::pumpOneMessage,
     hostedBackend::frameLimitReached, hostedBackend::waitEvents,
     hostedBackend::outputVisible,     &headlessDialogBackend,
+    nullptr,                          nullptr,
+    nullptr,
 };
 
 } // namespace platform::internal

@@ -1,11 +1,13 @@
 // Dialog 4's description and the help text in both languages.
 #include "config/config_dialog.h"
+#include "config/config_layout.h"
 #include "config/help_text.h"
 #include "records/startup.h"
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace platform;
@@ -95,82 +97,66 @@ TEST(ConfigDialog, ControlsInOrderWithTheirTextsStylesAndPlaces) {
     }
 }
 
+// The help text's shape and the lines that carry its meaning: the contents, the headings and
+// the line that names the folder. The prose between them is help_text.cpp's own.
 TEST(ConfigDialog, HelpTextGivesTheFixedLinesAndTheFolder) {
     struct Case {
         bool german;
-        std::vector<std::string> opening; // contents and section 1 up to its last two lines
-        const char* heading2;
+        std::vector<std::string> contents; // the headings of sections 1 to 3
+        const char* heading1;
+        const char* folderLine;
         const char* heading3;
     };
     const std::vector<Case> cases = {
         {true,
-         {"1. Bedienung",
-          "2. Wie erstelle ich selbst 3D-Objekte?",
-          "3. Wo bekomme ich das 3D-Modellierprogramm \"Qorvel\"?",
-          "",
-          "",
-          "1. Bedienung:",
-          "",
-          "Die Bedienung des Qorvel-Bildschirmschoners ist denkbar einfach:",
-          "Sie speichern eine beliebige Datei im QZL-Format (Format von",
-          "Qorvel) unter dem Namen \"DEMO.QZL\" im Ordner /srv/scenes/",
-          "(der aktuell angemeldete 3D-Ordner, kann hier im Dialog geändert werden).",
-          "Wenn Sie nun den Bildschirmschoner aktivieren, wird automatisch diese",
-          "Datei gestartet. Falls Blickoptionen (\"OPTIONS\") enthalten sind,",
-          "werden diese als Filmsequenz abgespielt. Falls nicht, wird das",
-          "Objekt zufällig bewegt. Falls keine Datei \"DEMO.QZL\" gefunden wurde",
-          "aber andere QZL-Dateien, so werden diese nacheinander vorgespielt",
-          "(Standardoption",
-          "Die Einstellung von Programmoptionen wie Farben, Sprache, Schattierung",
-          "usw. ist möglich, und zwar über das Hauptprogramm \"Qorvel\".",
-          "Die zugehörige Parameterdatei wird auch vom Qorvel-Bildschirmschoner"},
-         "2. Wie erstelle ich selbst 3D-Objekte?",
+         {"1. Bedienung", "2. Wie erstelle ich selbst 3D-Objekte?",
+          "3. Wo bekomme ich das 3D-Modellierprogramm \"Qorvel\"?"},
+         "1. Bedienung:",
+         "Qorvel) unter dem Namen \"DEMO.QZL\" im Ordner /srv/scenes/",
          "3. Wo bekomme ich das Sharewarepaket \"Qorvel\"?"},
         {false,
-         {"1. Quick reference",
-          "2. How can I quickly create my own 3D-objects?",
-          "3. Where can I get \"Qorvel\" WYSIWYG 3D-modeller?",
-          "",
-          "",
-          "1. Quick reference:",
-          "",
-          "The use of your Qorvel-Screensaver is very simple:",
-          "You save any file in QZL-format (format of Qorvel) and name it",
-          "\"DEMO.QZL\". It should be located in the selected folder",
-          "/srv/scenes/ (can be modified in Config-Dialog).",
-          "If you now activate the Saver (i.e. by clicking it), the QZL-file DEMO.QZL",
-          " will be loaded and started automatically. If viewing options are available",
-          " (\"OPTIONS\"), they will be displayed as a movie. If not, the object",
-          "will be moved by a random procedure. If no file \"DEMO.QZL\" was found",
-          "but other QZL-files, they will all be displayed one by one sequentially",
-          "(default setting).",
-          "Tuning of any options like colors, language, shades a.s.o. is",
-          "possible from within the main program \"Qorvel\" (see 3).",
-          "The parameter ini file is also read and used by your Saver. If you don't"},
-         "2. How can I quickly create my own 3D-objects?",
+         {"1. Quick reference", "2. How can I quickly create my own 3D-objects?",
+          "3. Where can I get \"Qorvel\" WYSIWYG 3D-modeller?"},
+         "1. Quick reference:",
+         "/srv/scenes/ (can be modified in Config-Dialog).",
          "3. Where can I get \"Qorvel\" shareware?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.german ? "German" : "English");
         useLanguage(c.german);
         const std::vector<std::string> got = lines(helpText());
-        ASSERT_GT(got.size(), c.opening.size() + 2);
-        for (size_t i = 0; i < c.opening.size(); ++i)
-            EXPECT_EQ(got[i], c.opening[i]) << i;
+        auto find = [&](const std::string& line, size_t from) {
+            return size_t(std::find(got.begin() + long(from), got.end(), line) - got.begin());
+        };
+        // The contents, two empty lines, then section 1 under its heading.
+        std::vector<std::string> opening = c.contents;
+        for (const char* line : {"", "", c.heading1, ""})
+            opening.push_back(line);
+        ASSERT_GT(got.size(), opening.size());
+        EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + long(opening.size())),
+                  opening);
 
-        // Section 1 closes with two lines pointing to section 3, then the sections follow,
-        // each after two empty lines: heading, empty line, five lines (section 2), text (3).
-        size_t at = c.opening.size();
-        EXPECT_FALSE(got[at].empty());
-        EXPECT_NE((got[at] + got[at + 1]).find(" 3"), std::string::npos) << "refers to section 3";
-        at += 2;
-        const std::vector<std::string> section2Start = {"", "", c.heading2, ""};
-        for (const std::string& line : section2Start)
+        // Section 1 runs without an empty line up to section 2, names the folder in one line
+        // (and nowhere else), and closes with two lines pointing to section 3.
+        const size_t section2 = find(c.contents[1], opening.size());
+        ASSERT_LT(section2 + 8, got.size()) << "section 2 after section 1";
+        const size_t folderAt = find(c.folderLine, opening.size());
+        EXPECT_LT(folderAt, section2 - 2);
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(i == folderAt || got[i].find("/srv/scenes/") == std::string::npos) << i;
+        for (size_t i = opening.size(); i < section2 - 2; ++i)
+            EXPECT_FALSE(got[i].empty()) << "section 1 line " << i;
+        EXPECT_NE((got[section2 - 4] + got[section2 - 3]).find(" 3"), std::string::npos)
+            << "refers to section 3";
+
+        // Sections 2 and 3 each after two empty lines: heading, empty line, five lines of
+        // section 2, then section 3 to the end.
+        size_t at = section2 - 2;
+        for (const char* line : {"", "", c.contents[1].c_str(), ""})
             EXPECT_EQ(got[at++], line);
         for (int k = 0; k < 5; ++k)
             EXPECT_FALSE(got[at++].empty()) << "section 2 line " << k;
-        const std::vector<std::string> section3Start = {"", "", c.heading3, ""};
-        for (const std::string& line : section3Start)
+        for (const char* line : {"", "", c.heading3, ""})
             EXPECT_EQ(got[at++], line);
         ASSERT_LT(at, got.size());
         for (; at < got.size(); ++at)

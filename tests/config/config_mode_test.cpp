@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -337,5 +339,42 @@ TEST_F(ConfigMode, MarkerFileReadsBackTheFolderWhole) {
         std::string folder;
         EXPECT_TRUE(readFirstField(marker, folder));
         EXPECT_EQ(folder, c.folder);
+    }
+}
+
+TEST_F(ConfigMode, AnotherUsersLinkIsRefusedAndNothingIsWritten) {
+    // In a shared sticky folder another user planted a link where one of our files goes,
+    // pointing at a file only we may read: it is not read, not copied and not replaced.
+    const std::string enter = "at 0 click 110\nat 0 clear\nat 0 type /srv/new/\nat 0 enter\n";
+    const struct {
+        const char* planted;
+        const char* script;
+    } cases[] = {
+        {"win/win.ini", enter.c_str()},
+        {"win/qz!saver.inf", enter.c_str()},
+        {"win/3d_ini.dat", "at 0 click 113\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.planted);
+        const TempDir world;
+        std::filesystem::create_directories(world.path + "/win");
+        chmod((world.path + "/win").c_str(), 01777);
+        const std::string secret = world.write("secret", "[x]\r\npassword=1\r\n");
+        chmod(secret.c_str(), 0600);
+        const std::string link = world.path + "/" + c.planted;
+        if (symlink(secret.c_str(), link.c_str()) != 0 || lchown(link.c_str(), 65534, 65534) != 0)
+            GTEST_SKIP() << "only root can give a link to another user";
+        const RunResult r = runIn(world, c.script);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.errors.find("message: QZ!Saver: The file " + link +
+                                " is a link that belongs to another user."),
+                  std::string::npos)
+            << r.errors;
+        EXPECT_EQ(world.read("secret"), "[x]\r\npassword=1\r\n");
+        EXPECT_EQ(std::filesystem::read_symlink(link), secret);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(world.path + "/win"))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{std::filesystem::path(link).filename()});
     }
 }

@@ -8,27 +8,11 @@
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-for tool in Xvfb xdpyinfo xdotool xscreensaver xscreensaver-command; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/xvfb.sh"
 . "$here/lib/hosts.sh"
-
-work=$(mktemp -d /tmp/qz-xscreensaver-XXXXXX)
-daemon=""
-cleanup() {
-    [ -n "$daemon" ] && kill "$daemon" 2>/dev/null
-    for pid in ${saver:-}; do kill "$pid" 2>/dev/null; done
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $* [$XVFB_NAME, daemon pid ${daemon:-none}, saver pid ${saver:-none}]"
-    [ -f "$work/daemon.log" ] && sed 's/^/  daemon: /' "$work/daemon.log"
-    exit 1
-}
+hosts_begin xscreensaver Xvfb xdpyinfo xdotool xscreensaver xscreensaver-command
+work=$WORK
 
 hosts_setup "$work" "$build"
 cp "$source"/samples/*.QZL "$work/scenes/"
@@ -39,7 +23,7 @@ chown -R "$host_uid:$host_gid" "$work/scenes"
 cat >"$work/home/.xscreensaver" <<'EOF'
 mode:		one
 selected:	0
-programs:	qzsaver --root
+programs:	"QZ!Saver" qzsaver --root
 timeout:	60
 lock:		False
 fade:		False
@@ -56,17 +40,17 @@ unset QZSAVER_DISPLAY XSCREENSAVER_WINDOW
 xdotool mousemove 300 200
 
 user_command xscreensaver --no-splash --verbose
-(cd "$work/home" && exec "${USER_COMMAND[@]}") >"$work/daemon.log" 2>&1 &
-daemon=$!
+(cd "$work/home" && exec "${USER_COMMAND[@]}") >"$work/host.log" 2>&1 &
+HOST=$!
 daemon_command() { as_user xscreensaver-command "$@" 2>&1; }
 poll 10 daemon_command -time >/dev/null || fail "the daemon does not answer"
 
 daemon_command -activate >/dev/null || fail "xscreensaver-command -activate failed"
-activated=$(wc -l <"$work/daemon.log")
-started() { saver=$(savers_of "$daemon") && [ -n "$saver" ]; }
+activated=$(wc -l <"$work/host.log")
+started() { SAVERS=$(savers_of "$HOST") && [ -n "$SAVERS" ]; }
 poll 10 started || fail "the daemon started no qzsaver"
-[ "$(echo "$saver" | wc -w)" -eq 1 ] || fail "more than one qzsaver: $saver"
-grep -qx 'XSCREENSAVER_WINDOW=.*' <(tr '\0' '\n' <"/proc/$saver/environ") ||
+[ "$(echo "$SAVERS" | wc -w)" -eq 1 ] || fail "more than one qzsaver: $SAVERS"
+grep -qx 'XSCREENSAVER_WINDOW=.*' <(tr '\0' '\n' <"/proc/$SAVERS/environ") ||
     fail "the daemon gave qzsaver no window"
 
 screen=640x400+0+0
@@ -77,10 +61,10 @@ poll 5 changed || fail "the picture does not change"
 
 # A small move: the daemon stays blanked, and our saver must neither end nor move the pointer.
 xdotool mousemove_relative 2 1
-ours() { tail -n +"$((activated + 1))" "$work/daemon.log" | grep -E "qzsaver|pid $saver\b" | grep -E 'crashed|exited'; }
-trouble() { gone "$saver" || ours; }
+ours() { tail -n +"$((activated + 1))" "$work/host.log" | grep -E "qzsaver|pid $SAVERS\b" | grep -E 'crashed|exited'; }
+trouble() { gone "$SAVERS" || ours; }
 poll 2 trouble && fail "after a small pointer move: $(ours)"
-gone "$saver" && fail "qzsaver ended after a small pointer move"
+gone "$SAVERS" && fail "qzsaver ended after a small pointer move"
 pointer=$(xdotool getmouselocation --shell | grep -E '^[XY]=' | tr '\n' ' ')
 [ "$pointer" = "X=302 Y=201 " ] || fail "the pointer moved: $pointer"
 status=$(daemon_command -time)
@@ -88,6 +72,6 @@ status=$(daemon_command -time)
 shot "$work/c.png" && at_least "$(lit "$work/c.png" $screen)" 0.0001 || fail "black after the pointer move"
 
 daemon_command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
-poll 2 gone "$saver" || fail "qzsaver still runs 2 s after -deactivate"
-saver=""
+poll 2 gone "$SAVERS" || fail "qzsaver still runs 2 s after -deactivate"
+SAVERS=""
 echo "host_xscreensaver: passed"

@@ -8,28 +8,11 @@
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-for tool in Xvfb xdpyinfo xrandr xsecurelock; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/xvfb.sh"
 . "$here/lib/hosts.sh"
-
-work=$(mktemp -d /tmp/qz-xsecurelock-XXXXXX)
-locker=""
-savers=""
-cleanup() {
-    [ -n "$locker" ] && kill "$locker" 2>/dev/null
-    for pid in $savers; do kill "$pid" 2>/dev/null; done
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $* [$XVFB_NAME, xsecurelock pid ${locker:-none}, savers ${savers:-none}]"
-    [ -f "$work/locker.log" ] && sed 's/^/  xsecurelock: /' "$work/locker.log"
-    exit 1
-}
+hosts_begin xsecurelock Xvfb xdpyinfo xrandr xsecurelock
+work=$WORK
 
 hosts_setup "$work" "$build"
 # One scene that tumbles, on a white background (a parameter file in the Windows directory,
@@ -48,8 +31,8 @@ xrandr --setmonitor qz-left 640/170x480/127+0+0 screen >/dev/null &&
 [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: 2" ] || fail "not two monitors: $(xrandr --listmonitors)"
 
 user_command env XSECURELOCK_SAVER="$WORK_BIN/qzsaver" xsecurelock
-(cd "$WORK_HOME" && exec "${USER_COMMAND[@]}") >"$work/locker.log" 2>&1 &
-locker=$!
+(cd "$WORK_HOME" && exec "${USER_COMMAND[@]}") >"$work/host.log" 2>&1 &
+HOST=$!
 
 # Each monitor white to its edges with its scene in its own middle: an instance that drew for
 # the whole screen, or onto the other monitor, would leave one black or put its scene off
@@ -62,22 +45,22 @@ centred() {
     [ "$1" -gt 160 ] && [ "$1" -lt 480 ] && [ "$2" -gt 120 ] && [ "$2" -lt 360 ]
 }
 both_drawing() {
-    savers=$(savers_of "$locker")
-    [ "$(echo $savers | wc -w)" -eq 2 ] && shot "$work/a.png" &&
+    SAVERS=$(savers_of "$HOST")
+    [ "$(echo $SAVERS | wc -w)" -eq 2 ] && shot "$work/a.png" &&
         edges_white "$work/a.png" $left && edges_white "$work/a.png" $right &&
         centred $left && centred $right
 }
-poll 5 both_drawing || fail "not both monitors drawn within 5 s (savers: ${savers:-none}; centres:" \
+poll 5 both_drawing || fail "not both monitors drawn within 5 s (savers: ${SAVERS:-none}; centres:" \
     "$(ink_centre "$work/a.png" $left white), $(ink_centre "$work/a.png" $right white))"
-for pid in $savers; do
+for pid in $SAVERS; do
     grep -qx 'XSCREENSAVER_WINDOW=.*' <(tr '\0' '\n' <"/proc/$pid/environ") ||
         fail "saver $pid got no window"
 done
 changed() { shot "$work/b.png" && ! same "$work/a.png" "$work/b.png" $left && ! same "$work/a.png" "$work/b.png" $right; }
 poll 5 changed || fail "the pictures do not change on both monitors"
 
-kill "$locker"
-ended() { gone "$locker" && for pid in $savers; do gone "$pid" || return 1; done; }
+kill "$HOST"
+ended() { gone "$HOST" && for pid in $SAVERS; do gone "$pid" || return 1; done; }
 poll 2 ended || fail "still running 2 s after xsecurelock was ended"
-locker="" savers=""
+HOST="" SAVERS=""
 echo "host_xsecurelock: passed"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The install and the Debian package: a staged install (DESTDIR) holds exactly the files the
 # hosts and desktops look for, each passes its format's validator, and `cpack -G DEB` builds
-# a package whose dependencies name the libraries the programs link.
+# a package whose dependencies name the libraries the programs link and that lintian passes
+# without an error or a warning.
 # Arguments: the build folder and the source folder. Exit 77 when a validator is missing.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-for tool in desktop-file-validate appstreamcli xmllint man readelf cpack dpkg-deb dpkg-shlibdeps; do
+for tool in desktop-file-validate appstreamcli xmllint man readelf cpack dpkg-deb dpkg-shlibdeps lintian; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 
@@ -31,7 +32,8 @@ expected=$(
             share/applications/qzsaver-settings.desktop \
             share/icons/hicolor/scalable/apps/qzsaver.svg \
             share/metainfo/io.github.qzsaver.qzsaver.metainfo.xml \
-            share/man/man1/qzsaver.1 share/man/man1/qzl.1 share/doc/qzsaver/LICENSE
+            share/man/man1/qzsaver.1.gz share/man/man1/qzl.1.gz \
+            share/doc/qzsaver/copyright share/doc/qzsaver/changelog.gz
         for scene in "$source"/samples/*; do echo "share/qzsaver/samples/$(basename "$scene")"; done
     } | sort
 )
@@ -49,8 +51,22 @@ readelf -d "$usr/bin/qzl" | grep -q 'NEEDED.*libfltk' && fail "qzl needs FLTK"
 [ -L "$usr/libexec/xscreensaver/qzsaver" ] || fail "libexec/xscreensaver/qzsaver is not a link"
 [ "$(cd "$usr/libexec/xscreensaver" && realpath -e qzsaver)" = "$usr/bin/qzsaver" ] ||
     fail "libexec/xscreensaver/qzsaver does not lead to bin/qzsaver"
-cmp -s "$source/LICENSE" "$usr/share/doc/qzsaver/LICENSE" || fail "LICENSE differs"
 grep -q '^MIT License' "$source/LICENSE" || fail "LICENSE is not the MIT licence"
+# The copyright file carries the licence word for word (indented, blank lines as " .").
+copyright=$usr/share/doc/qzsaver/copyright
+[ "$(awk 'text { sub(/^ /, ""); sub(/^\.$/, ""); print } /^License: Expat$/ { text = ++n == 2 }' \
+    "$copyright")" = \
+    "$(sed -n '5,$p' "$source/LICENSE")" ] || fail "copyright does not hold the licence of LICENSE"
+for gz in man/man1/qzsaver.1.gz man/man1/qzl.1.gz doc/qzsaver/changelog.gz; do
+    gzip -t "$usr/share/$gz" || fail "$gz is not gzipped"
+done
+# Release programs are hardened: bound at start (BIND_NOW) and with checked library calls.
+release_build=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ "$release_build" = Release ] && for program in qzsaver qzl; do
+    grep -q 'FLAGS.*BIND_NOW' <<<"$(readelf -d "$usr/bin/$program")" || fail "$program: no -z now"
+    grep -q '__[a-z_]*_chk' <<<"$(readelf --dyn-syms -W "$usr/bin/$program")" ||
+        fail "$program: no fortified calls"
+done
 
 # The formats' own validators.
 for entry in applications/screensavers/qzsaver.desktop applications/qzsaver-settings.desktop; do
@@ -64,7 +80,7 @@ for xml in "$usr/share/xscreensaver/config/qzsaver.xml" "$metainfo" \
     out=$(xmllint --noout "$xml" 2>&1) || fail "xmllint $xml: $out"
 done
 for page in qzsaver qzl; do
-    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$page.1" 2>&1 >/dev/null)
+    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
     [ -z "$out" ] || fail "man $page.1 warns: $out"
 done
 
@@ -76,11 +92,17 @@ key() { sed -n "s/^$2=//p" "$usr/share/$1"; }
 pane=$usr/share/xscreensaver/config/qzsaver.xml
 attr() { xmllint --xpath "string($1)" "$pane"; }
 [ "$(attr '/screensaver/@name')" = qzsaver ] || fail "pane name"
+# XScreenSaver's list shows the quoted name of the `programs:` line the README gives; the
+# pane must carry the same label.
+label=$(attr '/screensaver/@_label')
+[ "$label" = "QZ!Saver" ] || fail "pane label: $label"
+readme_line=$(grep -m1 '^ *programs: ' "$source/README.md" | sed 's/^ *//')
+[ "$readme_line" = "programs: \"$label\" qzsaver --root" ] || fail "README's line: $readme_line"
 [ "$(attr '/screensaver/command/@arg')" = "--root" ] || fail "pane command"
 [ "$(attr '/screensaver/file[@id="folder"]/@arg')" = "--folder %" ] || fail "pane: no folder chooser"
 [ "$(attr '/screensaver/number[@id="fps"]/@arg')" = "--fps %" ] || fail "pane: no frame rate"
 [ "$(attr '/screensaver/number[@id="fps"]/@default')" = 30 ] || fail "pane: frame rate default"
-sections=$(sed -n 's/^\.SH //p' "$usr/share/man/man1/qzsaver.1" | tr '\n' ' ')
+sections=$(zcat "$usr/share/man/man1/qzsaver.1.gz" | sed -n 's/^\.SH //p' | tr '\n' ' ')
 for section in OPTIONS ENVIRONMENT FILES SIGNALS HOSTS; do
     [[ " $sections" == *" $section "* ]] || fail "qzsaver.1 has no $section section"
 done
@@ -99,4 +121,7 @@ for path in ./usr/bin/qzsaver ./usr/bin/qzl ./usr/share/xscreensaver/config/qzsa
     "./usr/libexec/xscreensaver/qzsaver -> ../../bin/qzsaver"; do
     grep -qF " $path" <<<"$contents" || fail "package lacks $path"
 done
+# Clean at error and warning level (root is told it should not run lintian; not a finding).
+lint=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges') || true
+grep -E '^[EW]: ' <<<"$lint" && fail "lintian: $lint"
 echo "install_package: passed ($(basename "$deb"): $depends)"

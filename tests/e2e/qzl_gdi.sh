@@ -19,4 +19,17 @@ grep -q "line 2: wrong number of fields" "$out/err" || fail "no line number: $(c
 
 "$qzl" gdi "$out/bad.txt" 2>/dev/null
 [ $? -eq 2 ] || fail "missing -o should exit 2"
+
+# What is not a script file is refused at once, saying what it is: a FIFO would block, a
+# device or a huge file would fill the memory.
+mkfifo "$out/fifo"
+head -c $((17 << 20)) /dev/zero >"$out/huge.txt"
+for case in "$out/fifo:a FIFO, not a file" "/dev/zero:a device, not a file" \
+    "$out:a directory, not a file" "$out/huge.txt:larger than 16 MiB"; do
+    input=${case%%:*} said=${case#*:}
+    status=0
+    timeout 10 "$qzl" gdi "$input" -o "$out/c.ppm" 2>"$out/err" || status=$?
+    [ $status -eq 1 ] || fail "$input: exit $status instead of 1"
+    grep -qF "$said" "$out/err" || fail "$input: $(cat "$out/err")"
+done
 echo ok

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -56,4 +57,30 @@ TEST(HeadlessScript, MoveStepsOfAnySizeStopAtTheScreenEdge) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(framesShown(c.action), c.frames) << c.action;
+}
+
+TEST(HeadlessScript, WhatIsNotAScriptFileIsRefusedAtOnceSayingWhatItIs) {
+    // A FIFO would block the run for ever, /dev/zero would fill the memory: each gets a line
+    // on standard error and the run goes on without a script, ending at its frame limit.
+    TempDir dir;
+    const std::string fifo = dir.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir.write("huge.txt", std::string((16 << 20) + 1, '#'));
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "script: " + fifo + " is a FIFO, not a file\n"},
+        {"/dev/zero", "script: /dev/zero is a device, not a file\n"},
+        {dir.path, "script: " + dir.path + " is a directory, not a file\n"},
+        {huge, "script: " + huge + " is larger than 16 MiB, too large for a script\n"},
+    };
+    for (const auto& [script, said] : cases) {
+        SCOPED_TRACE(script);
+        const std::string command =
+            "cd '" + dir.path + "' && timeout 20 env " +
+            "QZSAVER_DISPLAY=headless QZSAVER_SCREEN=64x64 QZSAVER_WINDIR=. " + "QZSAVER_SCRIPT='" +
+            script + "' QZSAVER_MAX_FRAMES=3 '" + QZ_BINARY_DIR + "/qzsaver' --folder '" +
+            QZ_TEST_DATA + "/saver/' /s 2>&1 >/dev/null </dev/null | grep '^script:'" +
+            " > said.txt";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(dir.read("said.txt"), said);
+    }
 }

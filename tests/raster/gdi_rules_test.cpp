@@ -1,9 +1,9 @@
 // Rasterizer rules beyond the reference images: far coordinates against direct evaluations
 // of the rules, raster operations on both pattern colours, block copy, fonts, capabilities
 // and the drawing-script errors.
+#include "platform/platform.h"
 #include "raster/gdi_paint.h"
 #include "raster/gdi_script.h"
-#include "platform/platform.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +78,33 @@ int randomCoordinate(std::mt19937& rng) {
     }
 }
 
+// One trial of the far-shape tests: a noisy surface, the copy of it the test paints by the
+// rule, and a device context on the surface with the raster operation under test.
+struct Trial {
+    RasterOp rop;
+    Surface surface, expected;
+    DeviceContext dc;
+    Trial(RasterOp rop_, std::mt19937& rng) : rop(rop_) {
+        noisyBackground(surface, rng);
+        expected = surface;
+        dc.target = &surface;
+        setRop2(dc, rop);
+    }
+    Trial(const Trial&) = delete; // dc points at surface
+    // What the rule paints at (x, y) in SOURCE, if that is on the surface within rows
+    // TOP .. BOTTOM - 1.
+    void expect(long long x, long long y, uint32_t source, int top = 0, int bottom = H) {
+        if (x < 0 || x >= W || y < top || y >= bottom) return;
+        uint32_t& p = expected.pixels[size_t(y) * W + size_t(x)];
+        p = combine(rop, p, source);
+    }
+    void expectLine(long long x0, long long y0, long long x1, long long y1, uint32_t source,
+                    int top = 0, int bottom = H) {
+        for (auto [x, y] : linePixels(x0, y0, x1, y1))
+            expect(x, y, source, top, bottom);
+    }
+};
+
 const uint8_t asymmetric[8] = {0xE0, 0x80, 0x80, 0x00, 0x00, 0x04, 0x00, 0x01};
 
 class FarShapes : public testing::TestWithParam<RasterOp> {};
@@ -85,17 +112,13 @@ class FarShapes : public testing::TestWithParam<RasterOp> {};
 TEST_P(FarShapes, PolygonsFollowTheInteriorAndLineRules) {
     const RasterOp rop = GetParam();
     std::mt19937 rng(17 + int(rop));
-    for (int trial = 0; trial < 300; ++trial) {
-        Surface surface;
-        noisyBackground(surface, rng);
-        const Surface before = surface;
-        DeviceContext dc;
-        dc.target = &surface;
-        setRop2(dc, rop);
+    for (int n = 0; n < 300; ++n) {
+        Trial trial(rop, rng);
+        DeviceContext& dc = trial.dc;
         setTextColor(dc, Rgb{0x5A, 0xFF, 0x0F});
         setBkColor(dc, Rgb{0x0F, 0x5A, 0xFF});
         selectPatternBrush(dc, asymmetric);
-        const bool pen = trial % 2;
+        const bool pen = n % 2;
         selectPen(dc, pen ? PenStyle::solid : PenStyle::null, 1, Rgb{0x30, 0x0C, 0x81});
         std::vector<int> xs, ys;
         std::vector<int16_t> xs16, ys16;
@@ -105,49 +128,35 @@ TEST_P(FarShapes, PolygonsFollowTheInteriorAndLineRules) {
         }
         polygon(dc, xs16.data(), ys16.data(), int(xs.size()));
 
-        Surface expected = before;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
                 if (insidePolygon(xs, ys, x, y)) {
                     const bool one = (asymmetric[y % 8] >> (7 - x % 8)) & 1;
-                    uint32_t& p = expected.pixels[size_t(y) * W + x];
-                    p = combine(rop, p, one ? 0x0F5AFF : 0x5AFF0F);
+                    trial.expect(x, y, one ? 0x0F5AFF : 0x5AFF0F);
                 }
         for (size_t i = 0; pen && i < xs.size(); ++i) {
             const size_t j = (i + 1) % xs.size();
-            for (auto [x, y] : linePixels(xs[i], ys[i], xs[j], ys[j]))
-                if (x >= 0 && x < W && y >= 0 && y < H) {
-                    uint32_t& p = expected.pixels[size_t(y) * W + size_t(x)];
-                    p = combine(rop, p, 0x300C81);
-                }
+            trial.expectLine(xs[i], ys[i], xs[j], ys[j], 0x300C81);
         }
-        ASSERT_EQ(surface.pixels, expected.pixels) << "trial " << trial;
+        ASSERT_EQ(trial.surface.pixels, trial.expected.pixels) << "trial " << n;
     }
 }
 
 TEST_P(FarShapes, LinesFollowTheLineRule) {
     const RasterOp rop = GetParam();
     std::mt19937 rng(5 + int(rop));
-    for (int trial = 0; trial < 400; ++trial) {
-        Surface surface;
-        noisyBackground(surface, rng);
-        Surface expected = surface;
-        DeviceContext dc;
-        dc.target = &surface;
-        setRop2(dc, rop);
+    for (int n = 0; n < 400; ++n) {
+        Trial trial(rop, rng);
+        DeviceContext& dc = trial.dc;
         selectPen(dc, PenStyle::solid, 1, Rgb{0xC3, 0x3C, 0x99});
         const int x0 = randomCoordinate(rng), y0 = randomCoordinate(rng);
         const int x1 = randomCoordinate(rng), y1 = randomCoordinate(rng);
         moveTo(dc, x0, y0);
         lineTo(dc, x1, y1);
         EXPECT_EQ(dc.currentX, x1);
-        for (auto [x, y] : linePixels(x0, y0, x1, y1))
-            if (x >= 0 && x < W && y >= 0 && y < H) {
-                uint32_t& p = expected.pixels[size_t(y) * W + size_t(x)];
-                p = combine(rop, p, 0xC33C99);
-            }
-        ASSERT_EQ(surface.pixels, expected.pixels)
-            << "trial " << trial << ": " << x0 << "," << y0 << " to " << x1 << "," << y1;
+        trial.expectLine(x0, y0, x1, y1, 0xC33C99);
+        ASSERT_EQ(trial.surface.pixels, trial.expected.pixels)
+            << "trial " << n << ": " << x0 << "," << y0 << " to " << x1 << "," << y1;
     }
 }
 
@@ -156,33 +165,25 @@ TEST_P(FarShapes, LinesFollowTheLineRule) {
 TEST_P(FarShapes, LinesOnTheSurfaceFollowTheLineRule) {
     const RasterOp rop = GetParam();
     std::mt19937 rng(17 + int(rop));
-    for (int trial = 0; trial < 400; ++trial) {
-        Surface surface;
-        noisyBackground(surface, rng);
-        Surface expected = surface;
-        DeviceContext dc;
-        dc.target = &surface;
-        const bool banded = trial % 2 == 1;
+    for (int n = 0; n < 400; ++n) {
+        Trial trial(rop, rng);
+        DeviceContext& dc = trial.dc;
+        const bool banded = n % 2 == 1;
         const int top = banded ? int(rng() % H) : 0;
         const int bottom = banded ? top + 1 + int(rng() % (H - top)) : H;
         setClipRows(dc, top, bottom);
-        setRop2(dc, rop);
         selectPen(dc, PenStyle::solid, 1, Rgb{0xC3, 0x3C, 0x99});
         // Short lines as well as long ones, and the four axis directions now and then.
         const int x0 = int(rng() % W), y0 = int(rng() % H);
         int x1 = int(rng() % W), y1 = int(rng() % H);
-        if (trial % 5 == 0) x1 = std::clamp(x0 + int(rng() % 7) - 3, 0, W - 1);
-        if (trial % 7 == 0) y1 = std::clamp(y0 + int(rng() % 7) - 3, 0, H - 1);
-        if (trial % 11 == 0) rng() % 2 ? void(x1 = x0) : void(y1 = y0);
+        if (n % 5 == 0) x1 = std::clamp(x0 + int(rng() % 7) - 3, 0, W - 1);
+        if (n % 7 == 0) y1 = std::clamp(y0 + int(rng() % 7) - 3, 0, H - 1);
+        if (n % 11 == 0) rng() % 2 ? void(x1 = x0) : void(y1 = y0);
         moveTo(dc, x0, y0);
         lineTo(dc, x1, y1);
-        for (auto [x, y] : linePixels(x0, y0, x1, y1))
-            if (x >= 0 && x < W && y >= top && y < bottom) {
-                uint32_t& p = expected.pixels[size_t(y) * W + size_t(x)];
-                p = combine(rop, p, 0xC33C99);
-            }
-        ASSERT_EQ(surface.pixels, expected.pixels)
-            << "trial " << trial << ": " << x0 << "," << y0 << " to " << x1 << "," << y1 << " rows "
+        trial.expectLine(x0, y0, x1, y1, 0xC33C99, top, bottom);
+        ASSERT_EQ(trial.surface.pixels, trial.expected.pixels)
+            << "trial " << n << ": " << x0 << "," << y0 << " to " << x1 << "," << y1 << " rows "
             << top << ".." << bottom;
     }
 }
@@ -231,13 +232,9 @@ struct EllipseSet {
 TEST_P(FarShapes, EllipsesFillTheirSetAndOutlineItsBoundary) {
     const RasterOp rop = GetParam();
     std::mt19937 rng(29 + int(rop));
-    for (int trial = 0; trial < 300; ++trial) {
-        Surface surface;
-        noisyBackground(surface, rng);
-        Surface expected = surface;
-        DeviceContext dc;
-        dc.target = &surface;
-        setRop2(dc, rop);
+    for (int n = 0; n < 300; ++n) {
+        Trial trial(rop, rng);
+        DeviceContext& dc = trial.dc;
         selectSolidBrush(dc, Rgb{0x12, 0xA0, 0x66});
         selectPen(dc, PenStyle::solid, 1, Rgb{0xE1, 0x05, 0x3C});
         // Boxes at least 3 x 3 that usually cross the surface, some of them huge; tall narrow
@@ -253,12 +250,11 @@ TEST_P(FarShapes, EllipsesFillTheirSetAndOutlineItsBoundary) {
         const EllipseSet set(l, t, r - l, b - t);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
-                uint32_t& p = expected.pixels[size_t(y) * W + x];
-                if (set.contains(x, y)) p = combine(rop, p, 0x12A066);
-                if (set.boundary(x, y)) p = combine(rop, p, 0xE1053C);
+                if (set.contains(x, y)) trial.expect(x, y, 0x12A066);
+                if (set.boundary(x, y)) trial.expect(x, y, 0xE1053C);
             }
-        ASSERT_EQ(surface.pixels, expected.pixels)
-            << "trial " << trial << ": " << l << "," << t << " " << r << "," << b;
+        ASSERT_EQ(trial.surface.pixels, trial.expected.pixels)
+            << "trial " << n << ": " << l << "," << t << " " << r << "," << b;
     }
 }
 

@@ -1,5 +1,6 @@
 // The drawing threads run every job of a round exactly once, round after round, whatever
-// the thread count and however late a thread comes to a round.
+// the thread count, however late a thread comes to a round, and whether idle threads spin or
+// sleep at once.
 #include "render/pool.h"
 
 #include <gtest/gtest.h>
@@ -33,3 +34,21 @@ TEST(Pool, EveryJobOfEveryRoundRunsOnce) {
 }
 
 } // namespace
+
+// The default count: every core the process may use, but never more than eight, and one
+// where the count is unknown; a count that is asked for is obeyed up to 64.
+TEST(Pool, TheDefaultUsesTheCoresUpToEight) {
+    const struct {
+        int cores, threads;
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {8, 8}, {9, 8}, {16, 8}, {64, 8}};
+    for (const auto& c : cases)
+        EXPECT_EQ(defaultThreads(c.cores), c.threads) << c.cores << " cores";
+    const int saved = renderThreads;
+    renderThreads = 0;
+    EXPECT_LE(frameThreads(), 8);
+    renderThreads = 12;
+    EXPECT_EQ(frameThreads(), 12);
+    renderThreads = 100;
+    EXPECT_EQ(frameThreads(), 64);
+    renderThreads = saved;
+}

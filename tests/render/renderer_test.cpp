@@ -42,8 +42,8 @@ TEST(Renderer, PlaneVerticesFollowTheGuardWindow) {
     // The triangle's list repeats its first point, and the first point is stored first.
     EXPECT_EQ(collected({a, b, c}, {1, 2, 3, 1}),
               (Vertices{{10, 10}, {10, 10}, {50, 10}, {10, 40}, {10, 10}}));
-    // A first point at x = 3W is stored, but no point after it until a point and its
-    // predecessor are both inside the guard window.
+    // A first point at x = 3W is stored; the points after it are skipped until one lies in
+    // the guard window together with the point before it.
     EXPECT_EQ(collected({{300, 10}, b, c, d}, {1, 2, 3, 4, 1}),
               (Vertices{{300, 10}, {10, 40}, {60, 60}}));
     // Left of -W the first point is not stored at all; 2W and -H are still inside.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -187,5 +188,32 @@ TEST(SaverMode, ProgressWindowSpeaksTheLanguageOfTheParameterFile) {
         EXPECT_NE(run.log.find(c.dialog), std::string::npos) << run.log;
         EXPECT_EQ(run.progress, c.progress);
         EXPECT_EQ(run.captions, std::vector<std::string>{presents + "CUBE.QZL"});
+    }
+}
+
+// Instances on neighbouring monitors, started together (the same seed): each scene of the
+// one is another file than the other's at the same time.
+TEST(SaverMode, NeighbouringMonitorsShowDifferentScenesAtTheSameTime) {
+    SaverFolder folder;
+    for (const char* name : {"A.QZL", "B.QZL", "C.QZL"})
+        folder.scene(name, "cube.qzl");
+    std::string script;
+    for (int frame = 2; frame <= 20; frame += 2)
+        script += "at " + std::to_string(frame) + " key\n";
+    std::vector<std::vector<std::string>> shown;
+    for (const char* monitor : {"0", "1", "2"}) {
+        const SaverRun run =
+            folder.run(script, {{"QZSAVER_MONITOR", monitor}, {"QZSAVER_MAX_FRAMES", "21"}});
+        ASSERT_EQ(run.exitCode, 0) << run.log;
+        ASSERT_EQ(run.captions.size(), 11u) << run.log;
+        shown.push_back(run.captions);
+    }
+    EXPECT_GT(std::set<std::string>(shown[0].begin(), shown[0].end()).size(), 1u)
+        << "always the same scene";
+    for (size_t i = 0; i < shown[0].size(); ++i) {
+        SCOPED_TRACE("scene " + std::to_string(i + 1));
+        EXPECT_NE(shown[0][i], shown[1][i]);
+        EXPECT_NE(shown[1][i], shown[2][i]);
+        EXPECT_NE(shown[0][i], shown[2][i]);
     }
 }

@@ -59,9 +59,7 @@ SaverRun SaverFolder::run(const std::string& script,
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.log = root.read("stderr.txt");
     collect(run);
-    for (const auto& entry : std::filesystem::directory_iterator(capture)) {
-        (void)entry;
-        ++run.frames;
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(capture))
+        if (entry.path().filename().string().rfind("frame-", 0) == 0) ++run.frames;
     return run;
 }

@@ -14,7 +14,7 @@ struct SaverRun {
     std::vector<std::string> captions; // "caption: " lines, without the prefix
     std::vector<std::string> messages; // "message: " lines, without the prefix
     std::vector<std::string> progress; // "progress: " lines, without the prefix
-    int frames = 0;                    // frames presented (captured)
+    int frames = 0;                    // saver window frames presented (captured)
 };
 
 // A Windows directory whose marker file names `scenes`, a scene folder and a current

@@ -177,6 +177,11 @@ TEST_F(Loader, SixteenBitFiguresWrapAndTheFileLoads) {
          qzl({"BEGINOBJECT,C", "BEGINPLOT,20000", "ENDPLOT", "BEGINPLOT,20000", "ENDPLOT",
               "BEGINLINE", "L,2,1,2", "ENDLINE", "ENDOBJECT"}),
          20000, 0, 38},
+        // A drag of -20000 points and one element: 2 - 20000 elements, drawn as nothing.
+        {"drag of a negative point count",
+         qzl({"BEGINOBJECT,A", "BEGINPLOT,-20000", "ENDPLOT", "BEGINLINE", "l1,2,1,2", "ENDLINE",
+              "=DRAG,1,1,1", "ENDOBJECT"}),
+         25536, 0, 38},
         // A plane of 32767 open slots: its closing slot number wraps below 1 and is not written.
         {"open plane of 32767 points",
          qzl({"BEGINOBJECT,P", "BEGINPLOT", "A,0,0,0", "B,1,0,0", "C,0,1,0", "ENDPLOT",

@@ -212,6 +212,37 @@ TEST_F(SettingsTest, ANumberIsTheWholeFieldAndTinyValuesAreNumbers) {
     }
 }
 
+// The flag word is 32 bits, written unsigned by saveSettings and perhaps signed by others: any
+// whole number that a 32-bit word can be written as is read as those bits, and anything
+// beyond is refused rather than wrapped to other bits.
+TEST_F(SettingsTest, TheFlagWordHoldsExactlyThe32BitRange) {
+    const struct {
+        const char* text; // value 1
+        bool accepted;
+        uint32_t flags;
+    } cases[] = {
+        {"4294967295", true, 0xFFFFFFFFu},
+        {"4294967296", false, 0},
+        {"-1", true, 0xFFFFFFFFu},
+        {"-2147483648", true, 0x80000000u},
+        {"-2147483649", false, 0},
+        {"1e10", false, 0},
+        {"378.9", true, 378},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string file = defaultFileEnglish;
+        file.replace(0, 3, c.text); // "362"
+        dir.write("3d_ini.dat", file);
+        if (c.accepted) {
+            loadSettings();
+            EXPECT_EQ(settings.settingsFlags, c.flags);
+        } else {
+            EXPECT_EXIT(loadSettings(), testing::ExitedWithCode(1), "3d_ini.dat.*value 1 ");
+        }
+    }
+}
+
 TEST_F(SettingsTest, AFileTooLargeToBeAParameterFileGetsAMessage) {
     // Valid values first: the size alone makes it no parameter file.
     dir.write("3d_ini.dat", defaultFileEnglish + std::string(70000, 'x') + "\r\n");

@@ -179,9 +179,12 @@ TEST(CommandLineRun, AFolderWithSlashesOpensNoDialogButSlashCDoes) {
     const ProgramRun hosted = runSaver(env, "--root --folder /home/me/scenes/");
     EXPECT_EQ(hosted.exitCode, 0);
     EXPECT_EQ(hosted.err.find("dialog: 4"), std::string::npos) << hosted.err;
-    const ProgramRun dialog = runSaver(env, "/c");
-    EXPECT_EQ(dialog.exitCode, 0);
-    EXPECT_NE(dialog.err.find("dialog: 4"), std::string::npos) << dialog.err;
+    // The dialog needs no host's window, so a broken one does not keep it from opening.
+    for (const char* host : {"", " XSCREENSAVER_WINDOW=0xzz"}) {
+        const ProgramRun dialog = runSaver(env + host, "/c");
+        EXPECT_EQ(dialog.exitCode, 0) << host;
+        EXPECT_NE(dialog.err.find("dialog: 4"), std::string::npos) << host << ": " << dialog.err;
+    }
 }
 
 TEST(CommandLineRun, AWindowIdThatIsNotANumberEndsTheProgramNamingIt) {
@@ -191,11 +194,15 @@ TEST(CommandLineRun, AWindowIdThatIsNotANumberEndsTheProgramNamingIt) {
         const char* named;
     } cases[] = {
         {"XSCREENSAVER_WINDOW=0xzz", "--root", "XSCREENSAVER_WINDOW=\"0xzz\""},
+        // The host's window comes before the one on the command line.
+        {"XSCREENSAVER_WINDOW=0xzz", "--window-id 0x10", "XSCREENSAVER_WINDOW=\"0xzz\""},
         {"", "--window-id 12abc", "\"12abc\""},
         {"", "/p frame", "\"frame\""},
     };
     for (const auto& c : cases) {
-        const ProgramRun run = runSaver(std::string("QZSAVER_DISPLAY=headless ") + c.env, c.args);
+        // A frame limit, so that a run that wrongly plays ends.
+        const ProgramRun run =
+            runSaver(std::string("QZSAVER_DISPLAY=headless QZSAVER_MAX_FRAMES=3 ") + c.env, c.args);
         EXPECT_EQ(run.exitCode, 1) << c.args;
         EXPECT_NE(run.err.find(std::string("qzsaver: ") + c.named + " is not a window id"),
                   std::string::npos)

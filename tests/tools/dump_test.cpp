@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,7 +102,14 @@ TEST(QzlDump, ZeroSizesAndMissingFiles) {
     } missing[] = {
         {"none.qzl", "qzl dump: none.qzl: no such file\n", true},
         {"--settings none.dat a.qzl", "qzl dump: none.dat: no such settings file\n", false},
+        // What is there but is not a file is named, and never read (a FIFO would block).
+        {"fifo", "qzl dump: fifo: a FIFO, not a file\n", true},
+        {"sub", "qzl dump: sub: a directory, not a file\n", true},
+        {"/dev/zero", "qzl dump: /dev/zero: a device, not a file\n", true},
+        {"--settings fifo a.qzl", "qzl dump: fifo: a FIFO, not a settings file\n", false},
     };
+    ASSERT_EQ(mkfifo((dir.path + "/fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path + "/sub");
     for (const auto& m : missing) {
         const std::string out = dump(dir.path, m.args, 1, "err.txt");
         EXPECT_EQ(out.find("\"failed\":false") != std::string::npos, m.output) << m.args;

@@ -1,17 +1,10 @@
 // qzl render: golden frames of the saver's animation, frame numbering and arguments.
 //
-// The golden PNGs are compared pixel for pixel; a frame with label texts is compared by
-// glyph boxes, as the raster text cases are, so that another release of the font renderer
-// does not fail it. To make them anew after a deliberate change of the picture, run this test
-// program with QZ_UPDATE_GOLDEN=1 and look at the new images.
-#include "raster/gdi.h"
+// The golden PNGs, label glyphs included, are compared pixel for pixel. To make them anew
+// after a deliberate change of the picture, run this test program with QZ_UPDATE_GOLDEN=1 and
+// look at the new images.
 #include "platform/platform.h"
-#include "records/display.h"
-#include "render/renderer.h"
-#include "saver/motion.h"
-#include "scene/loader.h"
-#include "settings/settings.h"
-#include "support/glyph_boxes.h"
+#include "raster/gdi.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -40,51 +33,23 @@ Surface readFrame(const std::string& path) {
     return s;
 }
 
-// Frame 1 of SCENE with the settings file SETTINGS at W x H, drawn in this process as qzl
-// render draws it, each text's box recorded in BOXES; without glyphs when GLYPHS is false.
-Surface drawnHere(const std::string& scene, const std::string& settings, int width, int height,
-                  bool glyphs, std::vector<TextBox>& boxes) {
-    resetLoadState();
-    loadSettingsFrom(settings);
-    setFitSize(width, height);
-    loadScene(scene);
-    prepareView();
-    Surface surface;
-    createSurface(surface, width, height);
-    DeviceContext dc;
-    dc.target = &surface;
-    dc.textBoxes = &boxes;
-    dc.drawGlyphs = glyphs;
-    FrameStepper stepper;
-    beginFrames(stepper, width, height);
-    std::string caption;
-    beforeFrame(stepper, caption);
-    renderScene(dc);
-    return surface;
-}
-
 TEST(QzlRender, FramesMatchTheGoldenImages) {
     struct Case {
         const char* golden;
         std::string args;
         int code = 0;
-        bool texts = false; // compared by glyph boxes
     } cases[] = {
         {"builtin-wireframe", "missing.qzl --size 320x240 --frame 12", 1}, // drawn, but fails
         {"vase-shaded", "'" + data + "/render/vase.qzl' --size 320x240 --frame 3"},
         {"vase-palette", "'" + data + "/render/vase.qzl' --size 320x240 --frame 3 --colours 256"},
-        {"labels",
-         "'" + data + "/render/labels.qzl' --size 320x240 --settings '" + data +
-             "/render/labels_ini.dat'",
-         0, true},
+        {"labels", "'" + data + "/render/labels.qzl' --size 320x240 --settings '" + data +
+                       "/render/labels_ini.dat'"},
         // Drawn in bands by several threads: the same images.
         {"vase-shaded", "'" + data + "/render/vase.qzl' --size 320x240 --frame 3 --threads 3"},
         {"vase-palette",
          "'" + data + "/render/vase.qzl' --size 320x240 --frame 3 --colours 256 --threads 8"},
-        {"labels",
-         "'" + data + "/render/labels.qzl' --size 320x240 --threads 2 --settings '" + data +
-             "/render/labels_ini.dat'",
-         0, true},
+        {"labels", "'" + data + "/render/labels.qzl' --size 320x240 --threads 2 --settings '" +
+                       data + "/render/labels_ini.dat'"},
         {"builtin-wireframe", "missing.qzl --size 320x240 --frame 12 --threads 5", 1},
     };
     const bool update = std::getenv("QZ_UPDATE_GOLDEN") != nullptr;
@@ -99,20 +64,8 @@ TEST(QzlRender, FramesMatchTheGoldenImages) {
         const Surface frame = readFrame(dir.path + "/frame.png");
         const Surface expected = readFrame(golden);
         EXPECT_EQ(frame.width, expected.width) << c.golden;
-        if (!c.texts) {
-            EXPECT_TRUE(frame.pixels == expected.pixels) << c.golden << " differs from its golden";
-            continue;
-        }
-        ASSERT_EQ(frame.height, expected.height) << c.golden;
-        std::vector<TextBox> boxes, noBoxes;
-        const std::string scene = data + "/render/labels.qzl";
-        const std::string settings = data + "/render/labels_ini.dat";
-        const Surface here = drawnHere(scene, settings, 320, 240, true, boxes);
-        const Surface underGlyphs = drawnHere(scene, settings, 320, 240, false, noBoxes);
-        EXPECT_TRUE(here.pixels == frame.pixels) << "qzl render and this process differ";
-        EXPECT_FALSE(boxes.empty());
-        const GlyphComparison g = compareByGlyphBoxes(frame, expected, underGlyphs, boxes);
-        EXPECT_EQ(g.errors, 0) << c.golden << ": box, position or colour errors:" << g.first;
+        EXPECT_EQ(frame.height, expected.height) << c.golden;
+        EXPECT_TRUE(frame.pixels == expected.pixels) << c.golden << " differs from its golden";
     }
 }
 
@@ -190,6 +143,8 @@ TEST(QzlRender, BadArgumentsAndFilesAreReported) {
     EXPECT_EQ(render(dir, "missing.qzl -o m.png"), 1);
     EXPECT_TRUE(std::ifstream(dir.path + "/m.png").good());
     EXPECT_NE(dir.read("log.txt").find("missing.qzl: no such file"), std::string::npos);
+    EXPECT_EQ(render(dir, "/dev/zero -o z.png"), 1);
+    EXPECT_NE(dir.read("log.txt").find("/dev/zero: a device, not a file"), std::string::npos);
 }
 
 } // namespace

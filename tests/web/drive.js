@@ -1,8 +1,9 @@
 // Drives the page in headless Chromium over the DevTools protocol (on a pipe, no library) and
 // checks it against `qzl render`: the canvas of frames 1, 2 and 51 of every sample at three
-// sizes byte for byte, labels with a settings file, the files a user may drop (bad, empty,
-// 14 MB: message, built-in object or scene, the page never stalls), a resize, and the frame
-// rates. Usage: node drive.js URL QZL SAMPLES DATA SCENES [--screenshot FILE]
+// sizes byte for byte, labels with a settings file (also labels of many glyphs at small and
+// large sizes), the files a user may drop (bad, empty, 14 MB: message, built-in object or
+// scene, the page never stalls), a resize, and the frame rates.
+// Usage: node drive.js URL QZL SAMPLES DATA SCENES [--screenshot FILE]
 'use strict';
 const {spawn, spawnSync} = require('child_process');
 const crypto = require('crypto');
@@ -116,7 +117,8 @@ async function compareFrames(name, file, width, height, settings, colours = 0) {
     const settingsArg = settings ? `'${base64(settings)}'` : 'null';
     const known = await evaluate(`qzPage.openScene(${JSON.stringify(name)}, null, ${settingsArg})`);
     if (!known) await evaluate(`qzPage.openScene(${JSON.stringify(name)}, '${base64(file)}', ${settingsArg})`);
-    let frame = 0;
+    // Paused, the page shows the first frame of what it opened.
+    let frame = (await evaluate('qzPage.status()')).frame;
     for (const wanted of [1, 2, 51]) {
         while (frame < wanted) {
             await evaluate('qzPage.step()');
@@ -135,6 +137,8 @@ async function compareFrames(name, file, width, height, settings, colours = 0) {
 // meanwhile the page's animation must keep running (no gap of half a second).
 async function pickFile(file) {
     await evaluate('qzPage.fixSize(640, 480); qzPage.play(); qzPage.resetLongestGap()');
+    // A message left from the file before must not be taken for this one's.
+    await evaluate("document.getElementById('message').textContent = ''");
     const {root} = await page('DOM.getDocument', {});
     const {nodeId} = await page('DOM.querySelector', {nodeId: root.nodeId, selector: '#files'});
     const started = Date.now();
@@ -160,9 +164,30 @@ async function pickedFiles() {
         // The first frame of what it shows is the built-in object.
         await evaluate('qzPage.pause()');
         await evaluate(`qzPage.openScene(${JSON.stringify(name)}, null, null)`);
-        await evaluate('qzPage.step()');
         check(await evaluate('qzPage.canvasDigest()') === sha256(builtin), `${name}: the built-in object is shown`);
     }
+    // Text that is no scene, and random bytes: the page says so, in the error style.
+    fs.writeFileSync(path.join(work, 'hello.qzl'), 'hello world');
+    fs.writeFileSync(path.join(work, 'noise.qzl'), crypto.randomBytes(4096));
+    for (const name of ['hello.qzl', 'noise.qzl']) {
+        const status = await pickFile(path.join(work, name));
+        const styled = await evaluate("document.getElementById('message').classList.contains('error')");
+        check(status.message === `${name} holds no scene: showing the built-in object.` && styled,
+            `${name}: the page says "${status.message}"${styled ? '' : ' (not as an error)'}`);
+    }
+    // The same file picked again after an edit is read again, as the same entry.
+    const edited = path.join(work, 'EDITED.QZL');
+    const cube = (n) => 'BEGINOBJECT,E\r\nBEGINPLOT\r\n' +
+        [...Array(n).keys()].map((k) => `p${k},${k},${k * k},1\r\n`).join('') +
+        `ENDPLOT\r\nBEGINLINE\r\nl,${n},${[...Array(n).keys()].map((k) => k + 1).join(',')}\r\nENDLINE\r\nENDOBJECT\r\n`;
+    fs.writeFileSync(edited, cube(3));
+    const firstPick = await pickFile(edited);
+    fs.writeFileSync(edited, cube(5));
+    const again = await pickFile(edited);
+    const entries = await evaluate("[...document.querySelectorAll('#sample option')].filter((o) => o.textContent.startsWith('EDITED.QZL')).length");
+    check(firstPick.message.startsWith('EDITED.QZL: 3 points') && again.message.startsWith('EDITED.QZL: 5 points') &&
+        entries === 1, `picked again after an edit: "${firstPick.message}" then "${again.message}", ${entries} entry`);
+    check(await evaluate("document.getElementById('files').value === ''"), 'the file input is emptied after each pick');
     const large = path.join(scenesDir, 'LARGE.QZL');
     const status = await pickFile(large);
     check(/32000 points, 32000 elements/.test(status.message),
@@ -210,7 +235,7 @@ async function captions() {
         await evaluate(`qzPage.openScene('${name}', null, null)`);
         const seen = [];
         for (let frame = 1; frame <= Math.max(...frames); ++frame) {
-            await evaluate('qzPage.step()');
+            if (frame > 1) await evaluate('qzPage.step()');
             if (frames.includes(frame)) seen.push((await evaluate('qzPage.status()')).caption);
         }
         return seen.join(' | ');
@@ -261,6 +286,171 @@ async function frameRates() {
     for (const line of rates) console.log(`rate ${line}`);
 }
 
+// Paused, whatever makes the scene open again (another scene, 256 colours, a new window
+// size) shows its first frame at once, not a black canvas at frame 0.
+async function pausedRedraws() {
+    await evaluate('qzPage.pause(); qzPage.fixSize(640, 480); qzPage.setColours(0)');
+    const goblet = path.join(samplesDir, 'GOBLET.QZL');
+    const shows = async (what, width, height, colours) => {
+        const status = await evaluate('qzPage.status()');
+        const same = await evaluate('qzPage.canvasDigest()') ===
+            sha256(reference(goblet, width, height, 1, null, colours));
+        check(status.frame === 1 && same, `paused, ${what}: frame ${status.frame}` +
+            (same ? ', the first frame' : ', not the first frame'));
+    };
+    await evaluate("qzPage.openScene('GOBLET.QZL', null, null)");
+    await shows('another scene', 640, 480, 0);
+    await evaluate("document.getElementById('colours').click()");
+    for (let k = 0; k < 100 && (await evaluate('qzPage.status()')).busy; ++k) await sleep(20);
+    await sleep(100);
+    await shows('256 colours', 640, 480, 256);
+    await evaluate("document.getElementById('colours').click()");
+    await sleep(300);
+    await evaluate('qzPage.fixSize(0, 0)');
+    await page('Emulation.setDeviceMetricsOverride', {width: 400, height: 300, deviceScaleFactor: 1, mobile: false});
+    for (let k = 0; k < 100; ++k) {
+        const status = await evaluate('qzPage.status()');
+        if (status.width === 400 && !status.busy && status.frame === 1) break;
+        await sleep(50);
+    }
+    await shows('a new window size', 400, 300, 0);
+    await page('Emulation.clearDeviceMetricsOverride', {});
+    await evaluate('qzPage.fixSize(640, 480)');
+}
+
+// "Save frame as PNG" while playing: the file's name numbers the frame its picture holds.
+async function savedFrameName() {
+    await evaluate(`window.qzSaved = null;
+        HTMLAnchorElement.prototype.click = function () {
+            fetch(this.href).then((r) => r.arrayBuffer()).then((b) => {
+                const bytes = new Uint8Array(b);
+                let text = '';
+                for (let i = 0; i < bytes.length; i += 0x8000)
+                    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+                window.qzSaved = {name: this.download, png: btoa(text)};
+            });
+        };
+        qzPage.fixSize(640, 480); qzPage.openScene('GOBLET.QZL', null, null).then(() => qzPage.play())`);
+    await sleep(700);
+    await evaluate("document.getElementById('save').click()");
+    let saved = null;
+    for (let k = 0; k < 100 && !saved; ++k) {
+        await sleep(50);
+        saved = await evaluate('window.qzSaved');
+    }
+    await evaluate('qzPage.pause()');
+    const frame = saved && Number((/-(\d+)\.png$/.exec(saved.name) || [])[1]);
+    let same = false;
+    if (frame) {
+        const file = path.join(work, 'saved.png');
+        fs.writeFileSync(file, Buffer.from(saved.png, 'base64'));
+        same = sha256(readPng(file).rgba) ===
+            sha256(reference(path.join(samplesDir, 'GOBLET.QZL'), 640, 480, frame));
+    }
+    check(same, `a frame saved while playing, "${saved && saved.name}", holds frame ${frame}`);
+}
+
+// "Open files…" is a button: reachable with Tab, and Enter opens the file chooser.
+async function openFilesByKeyboard() {
+    await page('Page.setInterceptFileChooserDialog', {enabled: true});
+    let opened = false;
+    const listener = (message) => {
+        if (message.method === 'Page.fileChooserOpened') opened = true;
+    };
+    cdp.listeners.push(listener);
+    await evaluate("document.body.classList.remove('folded'); document.activeElement.blur()");
+    // Tab from the start of the page until the button has the focus.
+    let focused = '';
+    for (let k = 0; k < 10 && focused !== 'open'; ++k) {
+        await page('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9});
+        await page('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9});
+        focused = await evaluate('document.activeElement.id');
+    }
+    await page('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r'});
+    await page('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13});
+    for (let k = 0; k < 40 && !opened; ++k) await sleep(50);
+    cdp.listeners.splice(cdp.listeners.indexOf(listener), 1);
+    await page('Page.setInterceptFileChooserDialog', {enabled: false});
+    check(focused === 'open' && opened, `"Open files…" by keyboard: focus on "${focused}", ` +
+        `Enter ${opened ? 'opens' : 'does not open'} the file chooser`);
+}
+
+// A fault inside the module (a surface too large for its memory) is the scene's: the
+// settings stay, and the next scene plays in a new module with them.
+async function recoversFromAFault() {
+    const settings = path.join(dataDir, 'render', 'labels_ini.dat');
+    await evaluate('qzPage.pause(); qzPage.fixSize(16384, 16384)');
+    await evaluate(`qzPage.openScene('GOBLET.QZL', null, '${base64(settings)}')`);
+    const fault = await evaluate('qzPage.status()');
+    check(/GOBLET\.QZL at 16384x16384: /.test(fault.message) && !/not used/.test(fault.message),
+        `a fault at 16384x16384 is the scene's: "${fault.message}"`);
+    await evaluate('qzPage.fixSize(640, 480)');
+    await evaluate(`qzPage.openScene('ORION.QZL', null, '${base64(settings)}')`);
+    const after = await evaluate('qzPage.status()');
+    const same = await evaluate('qzPage.canvasDigest()') ===
+        sha256(reference(path.join(samplesDir, 'ORION.QZL'), 640, 480, 1, settings));
+    check(after.message.startsWith('ORION.QZL: ') && same,
+        `after the fault ORION.QZL plays with the settings: "${after.message}"${same ? '' : ', other picture'}`);
+}
+
+// The panel folds to its button; H and pointing at it bring it back.
+async function panelFolds() {
+    await page('Input.dispatchMouseEvent', {type: 'mouseMoved', x: 900, y: 700});
+    const controlsShown = () => evaluate("document.getElementById('controls').offsetHeight > 0");
+    const panelHeight = () => evaluate("document.getElementById('panel').offsetHeight");
+    const open = await panelHeight();
+    await evaluate("document.getElementById('fold').click()");
+    const folded = await panelHeight();
+    const hiddenAfterClick = !(await controlsShown());
+    await page('Input.dispatchKeyEvent', {type: 'keyDown', key: 'h', code: 'KeyH', text: 'h'});
+    await page('Input.dispatchKeyEvent', {type: 'keyUp', key: 'h', code: 'KeyH'});
+    const byKey = await controlsShown();
+    await evaluate("document.getElementById('fold').click()");
+    const box = await evaluate("(() => { const r = document.getElementById('fold').getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+    await page('Input.dispatchMouseEvent', {type: 'mouseMoved', x: box[0], y: box[1]});
+    const byHover = await controlsShown();
+    await page('Input.dispatchMouseEvent', {type: 'mouseMoved', x: 900, y: 700});
+    const awayAgain = !(await controlsShown());
+    await evaluate("document.getElementById('fold').click()");
+    check(hiddenAfterClick && folded < open / 3 && byKey && byHover && awayAgain,
+        `the panel folds (${open} to ${folded} pixels high) and comes back on H (${byKey}) and on pointing (${byHover})`);
+}
+
+// What assistive technology meets: the canvas has a name, the frame counter is not a live
+// region (it would be read out at every frame), and the icon is served.
+async function accessibleAndIcon() {
+    const named = await evaluate("document.getElementById('screen').getAttribute('aria-label') || ''");
+    check(named.length > 0, `the canvas is named "${named}"`);
+    const live = await evaluate(`(() => { const f = document.getElementById('frame');
+        const region = f.closest('output, [role=status], [role=log], [aria-live]');
+        return region ? region.outerHTML.slice(0, 60) : ''; })()`);
+    check(live === '', `the frame counter is no live region${live ? ': ' + live : ''}`);
+    const icon = await evaluate(`(async () => { const link = document.querySelector('link[rel~=icon]');
+        if (!link) return 'no icon link';
+        const reply = await fetch(link.href);
+        return reply.ok ? (await reply.text()).includes('<svg') ? 'ok' : 'not an SVG' : 'status ' + reply.status; })()`);
+    check(icon === 'ok', `the page's icon is served: ${icon}`);
+}
+
+// Opened from disk, or in a browser without workers, the page says what it needs.
+async function saysWhatItNeeds() {
+    const loadAndRead = async (address) => {
+        await page('Page.navigate', {url: address});
+        for (let k = 0; k < 100; ++k) {
+            await sleep(50);
+            const text = await evaluate("(document.getElementById('message') || {}).textContent || ''").catch(() => '');
+            if (text) return text;
+        }
+        return '';
+    };
+    const fromDisk = await loadAndRead('file://' + path.join(path.dirname(samplesDir), 'index.html'));
+    check(/served over HTTP/.test(fromDisk), `opened from disk the page says "${fromDisk}"`);
+    const {identifier} = await page('Page.addScriptToEvaluateOnNewDocument', {source: 'delete window.Worker;'});
+    const noWorker = await loadAndRead(url);
+    await page('Page.removeScriptToEvaluateOnNewDocument', {identifier});
+    check(/needs a browser with Web Workers/.test(noWorker), `without workers the page says "${noWorker}"`);
+}
+
 async function main() {
     const browser = launch();
     cdp = protocol(browser);
@@ -275,6 +465,7 @@ async function main() {
         ({sessionId: session} = await cdp.send('Target.attachToTarget', {targetId: target.targetId, flatten: true}));
         await page('Page.enable');
         await page('Runtime.enable');
+        await saysWhatItNeeds();
         await page('Page.navigate', {url});
         for (let k = 0; k < 200 && !(await evaluate('typeof qzPage === "object"').catch(() => false)); ++k)
             await sleep(50);
@@ -287,11 +478,18 @@ async function main() {
         const labelSettings = path.join(dataDir, 'render', 'labels_ini.dat');
         await compareFrames('ORION.QZL', path.join(samplesDir, 'ORION.QZL'), 640, 480, labelSettings);
         await compareFrames('labels.qzl', path.join(dataDir, 'render', 'labels.qzl'), 640, 480, labelSettings);
+        await compareFrames('GLYPHS.QZL', path.join(scenesDir, 'GLYPHS.QZL'), 640, 480, labelSettings);
         for (const name of ['GOBLET.QZL', 'HOUSE.QZL'])
             await compareFrames(name, path.join(samplesDir, name), 640, 480, null, 256);
         await evaluate('qzPage.setColours(0); qzPage.openScene("HOUSE.QZL", null, null)');
 
         await captions();
+        await pausedRedraws();
+        await savedFrameName();
+        await recoversFromAFault();
+        await accessibleAndIcon();
+        await panelFolds();
+        await openFilesByKeyboard();
         await pickedFiles();
         await saverRules();
         await followsResize();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the scene files the page's tests drop on it into FOLDER: a bad one (a coordinate
-too large for a double fails the load), an empty one, one of about 14 MB, and a torus of
-32767 planes for the frame rate."""
+too large for a double fails the load), an empty one, one of about 14 MB, a torus of 32767
+planes for the frame rate, and labels of many glyphs at small and large sizes."""
 import math
 import random
 import sys
@@ -44,4 +44,22 @@ for j in range(steps):
                      f"{p(j + 1, k + 1)},{p(j + 1, k)}")
 lines += ["ENDPLANE", "ENDOBJECT", ""]
 with open(f"{folder}/TORUS.QZL", "w", newline="") as f:
+    f.write("\r\n".join(lines))
+
+# Labels of punctuation, digits and letters: the far keyframe (frame 1) shows them at the
+# smallest sizes, from 2 up, the near one (frame 51) at large sizes.
+texts = ["<{D@&W%$#", "gjpqy;:|!?", "0123456789", "AMNOQRSVXZ", "abcdefhiklm", "nostuvwxz()[",
+         "-3.25"]
+lines = ["OPTIONS", "Far,0,720,0,0,30,0,10,0,100,320,240", "Near,0,260,0,0,0,0,3,0,100,320,240",
+         "ENDOPTIONS", "BEGINOBJECT,Glyphs", "BEGINPLOT"]
+labels = 48
+for k in range(labels):
+    x = -60 + 120 * (k * 7 % labels) / labels
+    y = -100 + 200 * k / (labels - 1)
+    z = -45 + 90 * (k * 13 % labels) / labels
+    lines.append(f"[TEXT/{255 - 4 * k}/{100 + 3 * k}/{5 * k}/{texts[k % len(texts)]}],"
+                 f"{x:.2f},{y:.2f},{z:.2f}")
+lines += ["a,-100,-100,-100", "b,100,100,100", "ENDPLOT", "BEGINLINE",
+          f"edge,2,{labels + 1},{labels + 2}", "ENDLINE", "ENDOBJECT", ""]
+with open(f"{folder}/GLYPHS.QZL", "w", newline="") as f:
     f.write("\r\n".join(lines))

@@ -13,6 +13,7 @@
 #include <X11/extensions/scrnsaver.h>
 #include <X11/keysym.h>
 
+#include "saver_process.h"
 #include "xserver.h"
 
 #include <chrono>
@@ -31,140 +32,12 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-// One run of the saver program.
-struct Saver {
-    pid_t pid = -1;
-    std::string errFile;
-    std::optional<int> exitCode; // set once it has ended (-1: by a signal)
-
-    // Starts qzsaver ARGS with exactly the environment ENV, in the folder "/".
-    void start(const std::vector<std::string>& args, const std::vector<std::string>& env,
-               const std::string& err) {
-        errFile = err;
-        pid = fork();
-        if (pid == 0) {
-            if (chdir("/") != 0) _exit(126);
-            const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 2);
-            std::vector<std::string> argStore = {std::string(QZ_BINARY_DIR) + "/qzsaver"};
-            argStore.insert(argStore.end(), args.begin(), args.end());
-            std::vector<char*> argv, envp;
-            for (auto& a : argStore)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            std::vector<std::string> envStore = env;
-            for (auto& e : envStore)
-                envp.push_back(e.data());
-            envp.push_back(nullptr);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-    }
-
-    // True when it has ended within LIMIT.
-    bool endsWithin(std::chrono::milliseconds limit) {
-        const auto until = Clock::now() + limit;
-        do {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return true;
-            }
-            std::this_thread::sleep_for(5ms);
-        } while (Clock::now() < until);
-        return false;
-    }
-
-    bool running() { return !exitCode && !endsWithin(0ms); }
-
-    std::string log() const {
-        FILE* f = std::fopen(errFile.c_str(), "rb");
-        std::string text;
-        if (!f) return text;
-        for (int c; (c = std::fgetc(f)) != EOF;)
-            text += char(c);
-        std::fclose(f);
-        return text;
-    }
-
-    ~Saver() {
-        if (pid > 0 && !exitCode) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-    }
-};
-
-// One grab of a window: 0x00RRGGBB pixels.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-
-    double litShare() const {
-        size_t lit = 0;
-        for (uint32_t p : pixels)
-            lit += (p & 0xFFFFFF) != 0;
-        return pixels.empty() ? 0 : double(lit) / double(pixels.size());
-    }
-    // The centre of the box around every lit pixel.
-    void litCentre(double& x, double& y) const {
-        int x0 = width, x1 = -1, y0 = height, y1 = -1;
-        for (int j = 0; j < height; ++j)
-            for (int i = 0; i < width; ++i)
-                if (pixels[size_t(j) * size_t(width) + size_t(i)] & 0xFFFFFF)
-                    x0 = std::min(x0, i), x1 = std::max(x1, i), y0 = std::min(y0, j),
-                    y1 = std::max(y1, j);
-        x = (x0 + x1) / 2.0, y = (y0 + y1) / 2.0;
-    }
-};
-
-Picture grab(Display* d, Window w) {
-    XWindowAttributes a;
-    XGetWindowAttributes(d, w, &a);
-    Picture p;
-    XImage* image =
-        XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (!image) return p;
-    p.width = a.width, p.height = a.height;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            p.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
-    XDestroyImage(image);
-    return p;
-}
-
-std::set<Window> topLevelWindows(Display* d) {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
-    std::set<Window> out(children, children + count);
-    if (children) XFree(children);
-    return out;
-}
-
 unsigned long idleMs(Display* d) {
     XScreenSaverInfo* info = XScreenSaverAllocInfo();
     XScreenSaverQueryInfo(d, DefaultRootWindow(d), info);
     const unsigned long idle = info->idle;
     XFree(info);
     return idle;
-}
-
-void pointer(Display* d, int& x, int& y) {
-    Window root, child;
-    int wx, wy;
-    unsigned mask;
-    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
-}
-
-// Waits up to LIMIT for the window to show a lit picture.
-bool awaitPicture(Display* d, Window w, std::chrono::milliseconds limit) {
-    const auto until = Clock::now() + limit;
-    do {
-        if (grab(d, w).litShare() > 0) return true;
-        std::this_thread::sleep_for(50ms);
-    } while (Clock::now() < until);
-    return false;
 }
 
 class HostTest : public testing::Test {
@@ -364,7 +237,14 @@ TEST_F(HostTest, ADestroyedWindowEndsTheSaver) {
     EXPECT_EQ(saver.exitCode, 0);
 }
 
-TEST_F(HostTest, AWindowIdThatNamesNoWindowExits1NamingIt) {
+TEST_F(HostTest, AWindowIdThatNamesNoWindowToDrawIntoExits1NamingIt) {
+    // A window for input only has nothing to draw into.
+    XSetWindowAttributes none{};
+    const Window inputOnly = XCreateWindow(d(), DefaultRootWindow(d()), 0, 0, 100, 100, 0, 0,
+                                           InputOnly, CopyFromParent, 0, &none);
+    XMapWindow(d(), inputOnly);
+    XSync(d(), False);
+    const std::string inputOnlyId = windowText(inputOnly, true);
     const struct {
         std::vector<std::string> args;
         std::string env, named;
@@ -373,6 +253,8 @@ TEST_F(HostTest, AWindowIdThatNamesNoWindowExits1NamingIt) {
         {{"--root"}, "XSCREENSAVER_WINDOW=0x7ffffff0", "XSCREENSAVER_WINDOW=\"0x7ffffff0\""},
         {{"--window-id", "2147483632"}, "", "\"2147483632\""},
         {{"/p", "0x7ffffff0"}, "", "\"0x7ffffff0\""},
+        {{"--window-id", inputOnlyId}, "", "\"" + inputOnlyId + "\" is an InputOnly window"},
+        {{"--root"}, "XSCREENSAVER_WINDOW=" + inputOnlyId, "InputOnly"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
@@ -386,7 +268,9 @@ TEST_F(HostTest, AWindowIdThatNamesNoWindowExits1NamingIt) {
         EXPECT_EQ(saver.exitCode, 1);
         EXPECT_NE(saver.log().find(c.named), std::string::npos) << saver.log();
         EXPECT_EQ(topLevelWindows(d()), before);
+        EXPECT_EQ(saver.log().find("X error"), std::string::npos) << saver.log();
     }
+    XDestroyWindow(d(), inputOnly);
 }
 
 TEST_F(HostTest, WithoutMarkerFileTheRootWindowShowsTheSamples) {

@@ -1,5 +1,11 @@
 # Sourced by the tests that run the saver under a real screen-saver host (after lib/xvfb.sh).
 #
+#   hosts_begin NAME TOOL…         exits 77 unless every TOOL is installed; makes the folder
+#                                  WORK (/tmp/qz-NAME-…) and an exit trap that ends the host
+#                                  (pid in HOST) and the savers (pids in SAVERS), stops the
+#                                  Xvfb and removes WORK
+#   fail MESSAGE…                  reports MESSAGE with the pids and the host's log
+#                                  (WORK/host.log), and exits 1
 #   hosts_setup WORK BUILD         exits 77 unless the saver has a hosted mode; otherwise makes
 #                                  WORK/bin/qzsaver and a home WORK/home whose marker file
 #                                  names WORK/scenes/, all readable by the host's user
@@ -22,6 +28,28 @@ if [ "$host_uid" -eq 0 ]; then
     host_uid=$(id -u nobody)
     host_gid=$(id -g nobody)
 fi
+
+hosts_begin() {
+    HOST_NAME=$1
+    shift
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+    done
+    WORK=$(mktemp -d "/tmp/qz-$HOST_NAME-XXXXXX")
+    HOST="" SAVERS=""
+    trap hosts_cleanup EXIT
+}
+hosts_cleanup() {
+    [ -n "$HOST" ] && kill "$HOST" 2>/dev/null
+    for pid in $SAVERS; do kill "$pid" 2>/dev/null; done
+    xvfb_stop
+    rm -rf "$WORK"
+}
+fail() {
+    echo "FAIL: $* [$XVFB_NAME, $HOST_NAME pid ${HOST:-none}, savers ${SAVERS:-none}]"
+    [ -f "$WORK/host.log" ] && sed "s/^/  $HOST_NAME: /" "$WORK/host.log"
+    exit 1
+}
 
 hosts_setup() {
     local work=$1 build=$2
