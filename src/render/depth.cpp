@@ -266,19 +266,30 @@ int skipFinalRows(int a, int r) {
 
 // ---- Partitions -----------------------------------------------------------------------------
 
-// The literal partition of rows l..r; returns the pivot's final row.
+// The partition of rows l..r as the literal loop does it (p = l, i = l, j = r; while i != j:
+// if key(j) <= key(i) exchange rows i and j and move p to the other end; step j down if
+// p = i, else i up), with the pivot held aside: while it waits at i, j steps down to the next
+// key <= pivot, whose row moves into the pivot's place; then i steps up to the next key >=
+// pivot, and so on. The same exchanges in the same order; returns the pivot's final row.
 int partitionLiteral(int l, int r) {
-    int p = l, i = l, j = r;
-    while (i != j) {
-        if (key(j) <= key(i)) {
-            exchange(i, j);
-            p = i + j - p;
-        }
-        if (p == i)
+    int32_t* rows = sorter.rows;
+    const int32_t v = rows[2 * l];
+    uint64_t pivot;
+    std::memcpy(&pivot, rows + 2 * l, 8);
+    int i = l, j = r;
+    for (;;) {
+        while (j != i && rows[2 * j] > v)
             --j;
-        else
+        if (j == i) break;
+        std::memcpy(rows + 2 * i, rows + 2 * j, 8);
+        ++i;
+        while (i != j && rows[2 * i] < v)
             ++i;
+        if (i == j) break;
+        std::memcpy(rows + 2 * j, rows + 2 * i, 8);
+        --j;
     }
+    std::memcpy(rows + 2 * i, &pivot, 8);
     return i;
 }
 
