@@ -81,13 +81,16 @@ inline int floorDivShort(int a, int b) {
     return negative ? -q : q;
 }
 
-// The edge from (xa, ya) to (xb, yb), ya != yb.
-inline Edge makeEdge(int xa, int ya, int xb, int yb) {
-    const bool down = ya < yb;
-    const int x0 = down ? xa : xb, y0 = down ? ya : yb, x1 = down ? xb : xa, y1 = down ? yb : ya;
+// The edge from its upper end (x0, y0) to its lower end (x1, y1), y0 < y1.
+inline Edge downEdge(int x0, int y0, int x1, int y1) {
     const int dy = y1 - y0, dx = x1 - x0;
     const int stepX = dy < shortDivisors ? floorDivShort(dx, dy) : floorDiv32(dx, dy);
     return Edge{y0, y1, x0, x0, 0, dy, stepX, dx - stepX * dy};
+}
+
+// The edge from (xa, ya) to (xb, yb), ya != yb.
+inline Edge makeEdge(int xa, int ya, int xb, int yb) {
+    return ya < yb ? downEdge(xa, ya, xb, yb) : downEdge(xb, yb, xa, ya);
 }
 
 // Collects the edges of the closed vertex list into EDGES (room for COUNT), sorted by upper
@@ -348,26 +351,33 @@ void fillRows(Surface& surface, const Paint& paint, Edge* edges, const int* acti
 bool fillMonotone(Surface& surface, Rows rows, const Paint& paint, const int16_t* xs,
                   const int16_t* ys, int count) {
     if (count > Runs::most) return false;
-    int top = 0;
+    int top = 0, topY = ys[0]; // the first vertex on the top row
     for (int i = 1; i < count; ++i)
-        if (ys[i] < ys[top]) top = i;
+        if (ys[i] < topY) top = i, topY = ys[i];
     Runs r;
     int nd = 0, nu = 0;
-    int xa = xs[top], ya = ys[top];
-    for (int k = 1; k <= count; ++k) {
-        const int i = top + k < count ? top + k : top + k - count;
+    int xa = xs[top], ya = topY;
+    // The edge from the last vertex to vertex I; false when the outline goes down again after
+    // going up (more than two edges on a row).
+    auto edgeTo = [&](int i) {
         const int xb = xs[i], yb = ys[i];
         if (ya < yb) {
-            if (nu) return false; // down again after going up: more than two edges on a row
-            r.down[nd++] = makeEdge(xa, ya, xb, yb);
+            if (nu) return false;
+            r.down[nd++] = downEdge(xa, ya, xb, yb);
         } else if (ya > yb) {
-            r.up[nu++] = makeEdge(xa, ya, xb, yb);
+            r.up[nu++] = downEdge(xb, yb, xa, ya);
         }
         xa = xb, ya = yb;
-    }
+        return true;
+    };
+    // From the top round to it again, without a wrap test per vertex.
+    for (int i = top + 1; i < count; ++i)
+        if (!edgeTo(i)) return false;
+    for (int i = 0; i <= top; ++i)
+        if (!edgeTo(i)) return false;
     if (nd == 0) return true; // no height: nothing inside
     const int yMax = r.down[nd - 1].yb;
-    r.y = std::max(int(ys[top]), rows.top);
+    r.y = std::max(topY, rows.top);
     r.bottom = std::min(yMax, rows.bottom);
     if (r.y >= r.bottom) return true;
     r.a = 0, r.b = nu - 1;
