@@ -136,14 +136,6 @@ inline void markBlock(int b) {
     sorter.dirty[sorter.dirtyCount++] = b;
 }
 
-inline void exchange(int a, int b) {
-    uint64_t ra, rb;
-    std::memcpy(&ra, sorter.rows + 2 * a, 8);
-    std::memcpy(&rb, sorter.rows + 2 * b, 8);
-    std::memcpy(sorter.rows + 2 * a, &rb, 8);
-    std::memcpy(sorter.rows + 2 * b, &ra, 8);
-}
-
 // ---- Tree searches (blocks x..y, every one wholly inside the range being partitioned) ------
 
 // Descends from NODE to its last (rightmost) leaf whose min is <= v; the node's min is <= v.
@@ -392,29 +384,50 @@ int nextLowerStop(Scan& s, int32_t v, int ceiling) {
     }
 }
 
-inline void moveRow(int from, int to) {
-    std::memcpy(sorter.rows + 2 * to, sorter.rows + 2 * from, 8);
-    if (sorter.built) markBlock(to >> blockShift);
-}
-
+// The chain of moves, with the rows' address and whether the tree must hear of moves in
+// locals: a store into the table could otherwise be taken to change the scratch's fields, and
+// each move would read them again. A stop already in a scan's mask is taken here; only a scan
+// that must read more rows calls out. The tree exists from the first time a scan asks it.
 int partitionChained(int l, int r) {
-    const int32_t v = key(l);
+    int32_t* const rows = sorter.rows;
+    const int32_t v = rows[2 * l];
     uint64_t pivot;
-    std::memcpy(&pivot, sorter.rows + 2 * l, 8);
+    std::memcpy(&pivot, rows + 2 * l, 8);
+    bool built = sorter.built;
+    auto moveRow = [&](int from, int to) {
+        std::memcpy(rows + 2 * to, rows + 2 * from, 8);
+        if (built) markBlock(to >> blockShift);
+    };
     Scan upper{r}, lower{l + 1};
     int hole = l, lastLower = l;
     for (;;) {
-        const int up = nextUpperStop(upper, v, lastLower);
+        int up;
+        if (upper.mask) {
+            const int bit = 63 - std::countl_zero(upper.mask);
+            upper.mask ^= uint64_t(1) << bit;
+            up = std::max(upper.base + bit, lastLower);
+        } else {
+            up = nextUpperStop(upper, v, lastLower);
+            built = sorter.built;
+        }
         if (up == lastLower) break;
         moveRow(up, hole);
         hole = up;
-        const int down = nextLowerStop(lower, v, up);
+        int down;
+        if (lower.mask) {
+            const int bit = std::countr_zero(lower.mask);
+            lower.mask &= lower.mask - 1;
+            down = std::min(lower.base + bit, up);
+        } else {
+            down = nextLowerStop(lower, v, up);
+            built = sorter.built;
+        }
         if (down == up) break;
         moveRow(down, hole);
         hole = lastLower = down;
     }
-    std::memcpy(sorter.rows + 2 * hole, &pivot, 8);
-    if (sorter.built) markBlock(hole >> blockShift);
+    std::memcpy(rows + 2 * hole, &pivot, 8);
+    if (built) markBlock(hole >> blockShift);
     return hole;
 }
 
