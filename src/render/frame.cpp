@@ -156,15 +156,20 @@ void markPointRange(int first, int last) {
     }
 }
 
-int collectVertices(int e, int16_t* xs, int16_t* ys, int room) {
+namespace {
+
+// collectVertices; ROOMY tells that ROOM holds every vertex the list can give (its slots and
+// the first point again), so that the loop need not test it.
+template <bool roomy> int collectVerticesOf(int e, int16_t* xs, int16_t* ys, int room) {
     // Locals: the stores into xs and ys could otherwise be taken to change the tables.
-    const int count = slots(e), stored = storedPoints();
+    const int count = slots(e);
+    const unsigned stored = unsigned(storedPoints());
     const int16_t* list = &elementPoint(e, 0);
     const uint8_t* flags = marks.flags.data();
     const uint32_t* xy = marks.xy.data();
     auto pointAt = [&](int slot) {
         const int q = list[slot];
-        return q >= 0 && q < stored ? q : 0;
+        return unsigned(q) < stored ? q : 0;
     };
     int n = 0;
     int p = pointAt(1);
@@ -172,7 +177,7 @@ int collectVertices(int e, int16_t* xs, int16_t* ys, int room) {
         xs[0] = int16_t(xy[p]), ys[0] = int16_t(xy[p] >> 16);
         n = 1;
     }
-    for (int k = 1; k <= count && n < room; ++k) {
+    for (int k = 1; k <= count && (roomy || n < room); ++k) {
         const int c = pointAt(k);
         if ((flags[p] & markGuard) &&
             (flags[c] & (markGuard | markFront)) == (markGuard | markFront)) {
@@ -182,6 +187,13 @@ int collectVertices(int e, int16_t* xs, int16_t* ys, int room) {
         p = c;
     }
     return n;
+}
+
+} // namespace
+
+int collectVertices(int e, int16_t* xs, int16_t* ys, int room) {
+    return room > slots(e) ? collectVerticesOf<true>(e, xs, ys, room)
+                           : collectVerticesOf<false>(e, xs, ys, room);
 }
 
 int elementSlots(int e) {

@@ -2,10 +2,12 @@
 #include "render/renderer.h"
 
 #include "fixture.h"
+#include "render/frame.h"
 #include "render/labels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -51,6 +53,20 @@ TEST(Renderer, PlaneVerticesFollowTheGuardWindow) {
     // A point not in front of nearDepth is dropped; the point after it still counts.
     EXPECT_EQ(collected({a, {50, 10, 0}, c, d}, {1, 2, 3, 4, 1}),
               (Vertices{{10, 10}, {10, 10}, {10, 40}, {60, 60}, {10, 10}}));
+}
+
+TEST(Renderer, PlaneVerticesStopAtTheRoomGiven) {
+    const ScreenPoint a{10, 10}, b{50, 10}, c{10, 40}, d{60, 60};
+    const Vertices all = collected({a, b, c, d}, {1, 2, 3, 4, 1}); // six: five slots and the first
+    ASSERT_EQ(all.size(), 6u);
+    int16_t xs[8], ys[8];
+    for (int room : {0, 1, 4, 5, 6, 8}) {
+        const int n = collectVertices(1, xs, ys, room);
+        Vertices got;
+        for (int k = 0; k < n; ++k)
+            got.emplace_back(xs[k], ys[k]);
+        EXPECT_EQ(got, Vertices(all.begin(), all.begin() + std::min<int>(room, 6))) << room;
+    }
 }
 
 } // namespace
