@@ -4,13 +4,14 @@
 // sweep, every frame timed, at 1920 x 1080 and 3840 x 2160 with 1, 2, 4 and 8 threads: the
 // worst frame of a single pass, the mean, the 99th percentile and the worst of each frame's
 // best pass, and the speed-up over one thread; that speed-up at 3840 x 2160 again with both
-// thread counts drawing each frame in turn; and the one-thread 1080p tumble in turn with its
-// floor.
+// thread counts drawing each frame in turn; the one-thread 1080p tumble in turn with its
+// floor; and the depth sort of that tumble's frames alone.
 #include "geometry/builtin.h"
 #include "raster/gdi.h"
 #include "records/camera.h"
 #include "records/display.h"
 #include "records/model.h"
+#include "render/depth.h"
 #include "render/pool.h"
 #include "render/renderer.h"
 #include "render/shading.h"
@@ -311,11 +312,38 @@ void sweepFloor(benchmark::State& state) {
     renderThreads = 0;
 }
 
+// The depth sort of the sweep alone, on the keys of every frame of its one-thread 1080p
+// tumble: each frame is drawn untimed, its keys taken again in element order, then sorted.
+void sweepSort(benchmark::State& state) {
+    W = 1920, H = 1080;
+    renderThreads = 1;
+    SweepTarget target;
+    prepareSweep(target);
+    const ViewState start = view;
+    renderScene(target.dc);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration sorting{};
+    int count = 0;
+    for (auto _ : state)
+        playTumble(start, [&](int) {
+            renderScene(target.dc);
+            buildSortKeys();
+            const auto t0 = Clock::now();
+            sortRange(1, scene.elementCount);
+            benchmark::DoNotOptimize(scene.depthOrder.data());
+            sorting += Clock::now() - t0;
+            ++count;
+        });
+    state.counters["sort_ms"] = std::chrono::duration<double, std::milli>(sorting).count() / count;
+    renderThreads = 0;
+}
+
 BENCHMARK(builtinWireframe)->Unit(benchmark::kMillisecond);
 BENCHMARK(shadedSweep)->Unit(benchmark::kMillisecond);
 BENCHMARK(labels5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(sweepFrame)->Arg(52)->ArgName("frame")->Unit(benchmark::kMillisecond);
 BENCHMARK(sweepFloor)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(sweepSort)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(sweepTumble)
     ->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}})
     ->ArgsProduct({{3840}, {2160}, {1, 2, 4, 8}})
