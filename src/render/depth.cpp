@@ -52,7 +52,10 @@ int32_t elementKey(int e) {
 // ---- Sort scratch ---------------------------------------------------------------------------
 
 constexpr int blockShift = 3;  // eight rows per tree leaf
-constexpr int smallRange = 64; // ranges of at most this many rows never use the tree
+// Ranges of at most this many rows never use the tree and take the literal partition, whose
+// scans mispredict at every stop; measured on the torus tumble (sweepSort), 32 sorts 2-3 %
+// faster than 64, 128 slower.
+constexpr int smallRange = 32;
 
 // Owned by sortRange; valid during one call. Grows, never shrinks, so that sorting a table
 // no larger than before allocates nothing. One per thread: parts of one table are sorted on
