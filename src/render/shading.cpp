@@ -10,6 +10,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 Shading shading;
 
 void resetShading() {
@@ -87,17 +91,36 @@ double frameShadeOf(int e) {
     return e < int(shading.planeShades.size()) ? shading.planeShades[e] : shadeOf(e);
 }
 
+namespace {
+
+struct Quotients {
+    double r, g, b;
+};
+
+// Each channel of C divided by F, two of them in one instruction where the processor has
+// SSE2 (each lane rounds as the plain division does): a plane's fill waits on these.
+Quotients channelsOver(Rgb c, double f) {
+#if defined(__SSE2__)
+    const __m128d rg = _mm_div_pd(_mm_set_pd(c.g, c.r), _mm_set1_pd(f));
+    return {_mm_cvtsd_f64(rg), _mm_cvtsd_f64(_mm_unpackhi_pd(rg, rg)), c.b / f};
+#else
+    return {c.r / f, c.g / f, c.b / f};
+#endif
+}
+
+} // namespace
+
 PlaneFill planeFillOf(int e, double shade) {
     const bool shadingOn = (settings.settingsFlags & flagShading) != 0;
     const bool palette = shading.displayColours <= 256;
     const int pattern = shadingOn && palette ? int(8 - shade) : 0;
     Rgb colour = scene.elementColor[e];
-    if (highlighted(e)) {
+    if (!settings.highlightName.empty() && highlighted(e)) {
         colour = settings.highlight;
     } else if (!palette && shadingOn) {
-        const double f = (11 - shade) / 5;
-        auto scale = [f](uint8_t c) { return uint8_t(std::min(255.0, c / f)); };
-        colour = Rgb{scale(colour.r), scale(colour.g), scale(colour.b)};
+        const Quotients q = channelsOver(colour, (11 - shade) / 5);
+        auto scale = [](double c) { return uint8_t(std::min(255.0, c)); };
+        colour = Rgb{scale(q.r), scale(q.g), scale(q.b)};
     }
     return PlaneFill{pattern, colour};
 }
