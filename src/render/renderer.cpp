@@ -124,7 +124,7 @@ void solidElements(DeviceContext& dc) {
         }
         if (k > pointsAhead) {
             const int ahead = depthElement(k - pointsAhead);
-            const int n = std::min(elementSlots(ahead), 4);
+            const int n = std::min(usedSlots(ahead), 4);
             for (int s = 1; s <= n; ++s) {
                 const int p = pointOf(ahead, s);
                 __builtin_prefetch(&positions[p]);
