@@ -51,7 +51,7 @@ int32_t elementKey(int e) {
 
 // ---- Sort scratch ---------------------------------------------------------------------------
 
-constexpr int blockShift = 3;  // eight rows per tree leaf
+constexpr int blockShift = 3; // eight rows per tree leaf
 // Ranges of at most this many rows never use the tree and take the literal partition, whose
 // scans mispredict at every stop; measured on the torus tumble (sweepSort), 32 sorts 2-3 %
 // faster than 64, 128 slower.
