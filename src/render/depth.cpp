@@ -340,12 +340,13 @@ struct Scan {
     uint64_t mask = 0;
 };
 
-// Rows a scan reads in its first block of a call, and in each later one.
-constexpr int firstBlock = 8, laterBlock = 64;
+// Rows a scan reads at a time, a whole mask's worth: measured on the torus tumble
+// (sweepSort), reading 8 first and 64 after sorts 16 % slower.
+constexpr int blockRows = 64;
 
 // The next stop of the upper scan above FLOOR (the lower scan's last stop), or FLOOR.
 int nextUpperStop(Scan& s, int32_t v, int floor) {
-    for (int allowance = scanAllowance(), size = firstBlock;; size = laterBlock) {
+    for (int allowance = scanAllowance();;) {
         if (s.mask) {
             const int bit = 63 - std::countl_zero(s.mask);
             s.mask ^= uint64_t(1) << bit;
@@ -357,7 +358,7 @@ int nextUpperStop(Scan& s, int32_t v, int floor) {
             s.next = row - 1;
             return row;
         }
-        const int count = std::min(size, s.next - floor);
+        const int count = std::min(blockRows, s.next - floor);
         s.base = s.next - count + 1;
         s.mask = keyMask<true>(s.base, count, v);
         s.next = s.base - 1;
@@ -367,7 +368,7 @@ int nextUpperStop(Scan& s, int32_t v, int floor) {
 
 // The next stop of the lower scan below CEILING (the upper scan's last stop), or CEILING.
 int nextLowerStop(Scan& s, int32_t v, int ceiling) {
-    for (int allowance = scanAllowance(), size = firstBlock;; size = laterBlock) {
+    for (int allowance = scanAllowance();;) {
         if (s.mask) {
             const int bit = std::countr_zero(s.mask);
             s.mask &= s.mask - 1;
@@ -379,7 +380,7 @@ int nextLowerStop(Scan& s, int32_t v, int ceiling) {
             s.next = row + 1;
             return row;
         }
-        const int count = std::min(size, ceiling - s.next);
+        const int count = std::min(blockRows, ceiling - s.next);
         s.base = s.next;
         s.mask = keyMask<false>(s.base, count, v);
         s.next = s.base + count;
