@@ -12,6 +12,8 @@ packages=(
     libfltk1.3-dev libx11-dev libxext-dev
     libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation
     libxrandr-dev # the standalone X saver covers every monitor (RandR monitors)
+    # The Wayland backend: the client library, wayland-scanner and the protocol descriptions.
+    libwayland-dev wayland-protocols plasma-wayland-protocols
 )
 
 # The tests, benchmarks, sanitizer and fuzz builds, the page test and the packaging test.
@@ -25,6 +27,9 @@ test_packages=(
     xscreensaver xsecurelock x11-xserver-utils desktop-file-utils appstream libxml2-utils dpkg-dev
     emscripten chromium
     lintian # the packaging test checks the .deb
+    # The Wayland tests: a headless sway with its bar, screenshots, keys, idle, a compositor
+    # without layer shell, and XWayland.
+    sway grim wtype swayidle weston xwayland
 )
 
 case "${1:-}" in

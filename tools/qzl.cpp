@@ -23,6 +23,12 @@ const Subcommand subcommands[] = {
     {"render", qzlRender,
      "render FILE [-o out.png] [--size WxH] [--frame N | --frames A-B] [--settings FILE] "
      "[--colours 256] [--threads N]   frames as PNG"},
+    {"check", qzlCheck,
+     "check [--json] [--size WxH] [--settings FILE] FILE...   what the loader makes of each "
+     "line; exit 0 clean, 1 findings, 2 unusable"},
+    {"view", qzlView,
+     "view FILE [--watch] [--size WxH] [--settings FILE]   play a scene in a window with an "
+     "author's controls"},
     {"gdi", qzlGdi, "gdi CASE.txt -o out.ppm   run a drawing script through the rasterizer"},
 };
 

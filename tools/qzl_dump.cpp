@@ -2,7 +2,6 @@
 #include "tools/qzl.h"
 
 #include "platform/platform.h"
-#include "platform/size_text.h"
 #include "records/camera.h"
 #include "records/display.h"
 #include "records/keyframes.h"
@@ -10,18 +9,14 @@
 #include "scene/loader.h"
 #include "scene/reader.h"
 #include "settings/settings.h"
+#include "tools/file_options.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
-namespace {
-
-// A JSON string: every byte is the code point of the same value (Latin-1), in UTF-8.
-void putString(std::string& out, std::string_view text) {
+void putJsonString(std::string& out, std::string_view text) {
     out += '"';
     for (const char ch : text) {
         const unsigned char c = (unsigned char)ch;
@@ -40,6 +35,12 @@ void putString(std::string& out, std::string_view text) {
         }
     }
     out += '"';
+}
+
+namespace {
+
+void putString(std::string& out, std::string_view text) {
+    putJsonString(out, text);
 }
 
 // The shortest form that reads back as the same double; null when it is not finite.
@@ -134,36 +135,19 @@ int usage() {
 } // namespace
 
 int qzlDump(int argc, char** argv) {
-    int width = 640, height = 480;
-    std::string settingsFile;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
-            // Either side may be 0: the fit takes a zero-sized surface too.
-            if (!parseSize(argv[++i], 32767, width, height, 0)) return usage();
-        } else if (!std::strcmp(argv[i], "--settings") && i + 1 < argc) {
-            settingsFile = argv[++i];
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            return usage();
-        } else {
-            files.push_back(argv[i]);
-        }
-    }
-    if (files.empty()) return usage();
-    if (!settingsFile.empty() && !platform::fileExists(settingsFile)) {
-        std::fprintf(stderr, "qzl dump: %s: %s\n", settingsFile.c_str(),
-                     notAFileText(settingsFile, "settings file").c_str());
-        return 1;
-    }
+    FileOptions o;
+    // Either side of --size may be 0: the fit takes a zero-sized surface too.
+    if (!parseFileOptions(argc, argv, false, 0, o)) return usage();
+    if (!settingsFileReadable("qzl dump", o.settingsFile)) return 1;
     // A missing scene file is dumped as the loader leaves the scene, and fails the command.
     int status = 0;
-    for (const std::string& file : files) {
+    for (const std::string& file : o.files) {
         // What scene preparation does before a load.
-        if (settingsFile.empty())
+        if (o.settingsFile.empty())
             setDefaultSettings();
         else
-            loadSettingsFrom(settingsFile);
-        setFitSize(width, height);
+            loadSettingsFrom(o.settingsFile);
+        setFitSize(o.width, o.height);
         if (!platform::fileExists(file)) {
             std::fprintf(stderr, "qzl dump: %s: %s\n", file.c_str(), notAFileText(file).c_str());
             status = 1;

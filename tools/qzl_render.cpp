@@ -6,14 +6,18 @@
 #include "platform/size_text.h"
 #include "raster/gdi.h"
 #include "records/display.h"
+#include "records/settings.h"
 #include "render/pool.h"
 #include "render/renderer.h"
+#include "saver/author_view.h"
 #include "saver/motion.h"
 #include "saver/saver_mode.h"
 #include "scene/loader.h"
 #include "settings/settings.h"
+#include "tools/file_options.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,12 +31,15 @@ struct Options {
     bool range = false;
     std::string settingsFile;
     bool palette = false;
-    int threads = 0; // 0: the default count
+    int threads = 0;      // 0: the default count
+    AuthorView author;    // --view: angles and distance in place of the animation's
+    long long flags = -1; // --flags: settingsFlags in place of the settings file's
 };
 
 int usage() {
     std::fprintf(stderr, "usage: qzl render FILE [-o out.png] [--size WxH] [--frame N | --frames "
-                         "A-B] [--settings FILE] [--colours 256] [--threads N]\n");
+                         "A-B] [--settings FILE] [--colours 256] [--threads N] [--view ALPHA,BETA,"
+                         "GAMMA,DISTANCE] [--flags N]\n");
     return 2;
 }
 
@@ -75,6 +82,12 @@ bool parseArguments(int argc, char** argv, Options& o) {
             if (std::sscanf(argv[++i], "%d%c", &o.threads, &end) != 1 || o.threads < 1 ||
                 o.threads > 64)
                 return false;
+        } else if (!std::strcmp(arg, "--view") && hasValue) {
+            if (!parseAuthorView(argv[++i], o.author)) return false;
+        } else if (!std::strcmp(arg, "--flags") && hasValue) {
+            char* end = nullptr;
+            o.flags = std::strtoll(argv[++i], &end, 0);
+            if (!end || *end || o.flags < 0 || o.flags > 0xFFFFFFFFLL) return false;
         } else if (arg[0] == '-' || !o.file.empty()) {
             return false;
         } else {
@@ -100,15 +113,12 @@ std::string framePath(const std::string& output, int frame) {
 // show the built-in object then).
 bool prepare(const Options& o, bool& missing) {
     setFitSize(o.width, o.height);
-    if (!o.settingsFile.empty() && !platform::fileExists(o.settingsFile)) {
-        std::fprintf(stderr, "qzl render: %s: %s\n", o.settingsFile.c_str(),
-                     notAFileText(o.settingsFile, "settings file").c_str());
-        return false;
-    }
+    if (!settingsFileReadable("qzl render", o.settingsFile)) return false;
     if (o.settingsFile.empty())
         loadSettings();
     else
         loadSettingsFrom(o.settingsFile);
+    if (o.flags >= 0) settings.settingsFlags = uint32_t(o.flags);
     missing = !platform::fileExists(o.file);
     if (missing) {
         std::fprintf(stderr, "qzl render: %s: %s; drawing the built-in object\n", o.file.c_str(),
@@ -130,7 +140,9 @@ bool prepare(const Options& o, bool& missing) {
 
 // Draws frame N (counted from 1) and writes it when it lies in the wanted frames.
 bool present(const Options& o, DeviceContext& dc, int frame) {
-    renderScene(dc);
+    // The author's view stands in the frames written; the ones before are drawn as the saver
+    // draws them.
+    renderWithAuthorView(dc, frame >= o.first ? o.author : AuthorView{});
     if (frame < o.first) return true;
     const std::string path = o.range ? framePath(o.output, frame) : o.output;
     if (platform::writePng(path, *dc.target)) return true;

@@ -10,6 +10,7 @@
 #include "saver/display_prep.h"
 #include "saver/motion.h"
 #include "saver/saver_mode.h"
+#include "saver/scene_check.h"
 #include "scene/loader.h"
 #include "settings/settings.h"
 
@@ -26,9 +27,10 @@ namespace {
 struct Player {
     int width = 0, height = 0;
     FrameStepper stepper;
-    long frame = 0;      // frames drawn since the scene was opened
-    std::string caption; // as UTF-8
-    std::string message; // what went wrong with the file, as UTF-8; empty when nothing
+    long frame = 0;       // frames drawn since the scene was opened
+    std::string caption;  // as UTF-8
+    std::string message;  // what went wrong with the file, as UTF-8; empty when nothing
+    std::string findings; // what the loader did silently with the file (qzFindings)
     Surface surface;
     DeviceContext dc;
     std::vector<uint8_t> rgba;
@@ -45,6 +47,19 @@ enum OpenResult {
     noScene = 5
 };
 
+// The findings as UTF-8 records (0x1E after each) of four fields (0x1F between): line,
+// severity, message and the line's text.
+std::string findingsText(const SceneCheck& check) {
+    std::string text;
+    for (const Finding& finding : check.findings) {
+        text += std::to_string(finding.line) + '\x1f';
+        text += finding.kind == FindingKind::failure ? "error" : "warning";
+        text += '\x1f' + platform::displayText(finding.message) + '\x1f' +
+                platform::displayText(finding.text) + '\x1e';
+    }
+    return text;
+}
+
 int prepare(const std::string& path) {
     if (!platform::fileExists(path)) {
         buildDefaultObject();
@@ -59,7 +74,7 @@ int prepare(const std::string& path) {
         buildDefaultObject();
         return notAScene;
     }
-    loadScene(path);
+    player.findings = findingsText(checkScene(path));
     if (loadOutcome.failed) {
         player.message = platform::displayText(loadOutcome.fault);
         return loadFailed;
@@ -84,6 +99,7 @@ EMSCRIPTEN_KEEPALIVE int qzOpen(const char* path, const char* name, int width, i
     progressEcho = false;
     resetLoadState();
     player.message.clear();
+    player.findings.clear();
     player.width = std::clamp(width, 1, 16384);
     player.height = std::clamp(height, 1, 16384);
     platform::setReportedColours(colours);
@@ -140,6 +156,12 @@ EMSCRIPTEN_KEEPALIVE const char* qzCaption() {
 // What ended the last qzOpen's load when it failed (UTF-8), or an empty text.
 EMSCRIPTEN_KEEPALIVE const char* qzMessage() {
     return player.message.c_str();
+}
+
+// What the last qzOpen's load did silently with the file, as findingsText writes it; empty
+// when it found nothing (or the file was not loaded).
+EMSCRIPTEN_KEEPALIVE const char* qzFindings() {
+    return player.findings.c_str();
 }
 
 // The number of points and elements of the scene in memory.

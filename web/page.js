@@ -7,7 +7,7 @@ const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', {alpha: false});
 const ui = {};
 for (const id of ['sample', 'open', 'files', 'play', 'step', 'frame', 'caption', 'message',
-    'colours', 'save', 'fullscreen', 'rules', 'settings', 'busy', 'drop', 'fold'])
+    'colours', 'save', 'fullscreen', 'rules', 'settings', 'busy', 'drop', 'fold', 'findings'])
     ui[id] = document.getElementById(id);
 
 // The page's state. `scenes` is what the scene list offers: the samples, then the files
@@ -51,6 +51,20 @@ function startWorker() {
 function say(text, isError = false) {
     ui.message.textContent = text;
     ui.message.classList.toggle('error', isError);
+}
+
+// What the loader did silently with the file: one item per finding, its line as a tooltip.
+function showFindings(text) {
+    ui.findings.replaceChildren();
+    for (const record of (text || '').split('\x1e').filter(Boolean)) {
+        const [line, severity, message, lineText] = record.split('\x1f');
+        const item = document.createElement('li');
+        item.textContent = (line !== '0' ? `line ${line}: ` : '') + `${severity}: ${message}`;
+        if (lineText) item.title = lineText;
+        item.classList.toggle('error', severity === 'error');
+        ui.findings.append(item);
+    }
+    ui.findings.hidden = ui.findings.childElementCount === 0;
 }
 
 // The surface size: the canvas in device pixels, which is the window unless a test fixed it.
@@ -109,6 +123,7 @@ async function openCurrent() {
     } else {
         say(`${scene.name}: ${reply.points} points, ${reply.elements} elements.`);
     }
+    showFindings(reply.findings);
     // Nothing to draw until a scene opens in the new module.
     state.broken = !!reply.error;
     state.openBusy = false;
@@ -386,6 +401,7 @@ window.qzPage = {
     },
     status: () => ({
         frame: state.frame, caption: ui.caption.textContent, message: ui.message.textContent,
+        findings: [...ui.findings.children].map((item) => item.textContent),
         width: canvas.width, height: canvas.height, busy: state.openBusy,
         longestGap: state.longestGap,
     }),

@@ -15,6 +15,7 @@ const ready = createQzModule({printErr: (line) => (lastError = line)}).then((mod
         frameNumber: module._qzFrameNumber,
         caption: () => module.UTF8ToString(module._qzCaption()),
         message: () => module.UTF8ToString(module._qzMessage()),
+        findings: () => module.UTF8ToString(module._qzFindings()),
         points: module._qzPointCount,
         elements: module._qzElementCount,
     };
@@ -47,7 +48,7 @@ function open(request) {
     const status = core.open(path, request.name, width, height, request.colours);
     fs.unlink(path);
     return {
-        status, message: core.message(), caption: core.caption(),
+        status, message: core.message(), caption: core.caption(), findings: core.findings(),
         points: core.points(), elements: core.elements(),
     };
 }

@@ -2,9 +2,11 @@
 #include "geometry/cleanup.h"
 
 #include "records/model.h"
+#include "scene/findings.h"
 #include "scene/loadfault.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -97,12 +99,16 @@ void removeBackAndForth(int e) {
 // deleteElements(e, 1) were called for each (the walk then looks at the same number again), in one
 // pass: kept elements move down over the deleted ones, and so does everything stored above
 // elementCount.
-template <class Doomed> void deleteWhere(Doomed doomed) {
+// WHY says what each of them is, for a listening tool.
+template <class Doomed> void deleteWhere(Doomed doomed, const char* why) {
     const int stored = storedElements();
     int to = 1, deleted = 0;
+    std::vector<int> doomedList;
     for (int from = 1; from < stored; ++from) {
         if (from <= scene.elementCount && doomed(from)) {
             ++deleted;
+            if (findingSink) [[unlikely]]
+                doomedList.push_back(from);
             continue;
         }
         if (deleted > 0) moveElement(from, to);
@@ -111,6 +117,8 @@ template <class Doomed> void deleteWhere(Doomed doomed) {
     for (int e = to; e < stored; ++e)
         clearElement(e);
     lowerElementCount(deleted);
+    if (findingSink) [[unlikely]]
+        forgetDeletedElements(doomedList, why);
 }
 
 } // namespace
@@ -118,6 +126,8 @@ template <class Doomed> void deleteWhere(Doomed doomed) {
 void deleteElements(int k, int count) {
     if (k < 1) throw LoadFault("element number below 1");
     if (count <= 0) return;
+    if (findingSink) [[unlikely]]
+        forgetElements(k, count);
     const int stored = storedElements();
     if (k < stored) {
         const int moved = std::min(count, stored - k);
@@ -138,9 +148,11 @@ void cleanUpScene() {
     for (int e = 1; e <= last; ++e)
         removeBackAndForth(e);
     // Elements that cannot be drawn: single points, short lines, short planes.
-    deleteWhere([](int e) { return scene.elementPointCount[e] == 1; });
-    deleteWhere([](int e) { return !scene.elementIsPlane[e] && scene.elementPointCount[e] < 2; });
-    deleteWhere([](int e) { return scene.elementIsPlane[e] && scene.elementPointCount[e] < 4; });
+    deleteWhere([](int e) { return scene.elementPointCount[e] == 1; }, "an element of one point");
+    deleteWhere([](int e) { return !scene.elementIsPlane[e] && scene.elementPointCount[e] < 2; },
+                "a line without two points");
+    deleteWhere([](int e) { return scene.elementIsPlane[e] && scene.elementPointCount[e] < 4; },
+                "a plane with fewer than three points");
     const int remaining = std::min<int>(scene.elementCount, storedElements() - 1);
     for (int e = 1; e <= remaining; ++e) {
         const int count = usedSlots(e);

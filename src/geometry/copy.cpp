@@ -2,6 +2,7 @@
 #include "geometry/copy.h"
 
 #include "records/model.h"
+#include "scene/findings.h"
 #include "scene/numbers.h"
 #include "scene/reader.h"
 #include "scene/textstore.h"
@@ -42,6 +43,9 @@ int copyShiftedElement(long long from, long long to, long long offset) {
 
 void copyObject(int copies) {
     std::string buffer;
+    if (copies < 0 && findingSink) [[unlikely]]
+        reportHere(FindingKind::block, "a copy count below 0 adds no copies; the next line is "
+                                       "read as the block's closing line");
     if (copies >= 0) {
         for (int d = 1; d <= copies; ++d) {
             const std::string_view line =

@@ -2,6 +2,7 @@
 #include "geometry/count.h"
 
 #include "records/model.h"
+#include "scene/findings.h"
 #include "scene/numbers.h"
 #include "scene/reader.h"
 #include "scene/textstore.h"
@@ -112,6 +113,7 @@ void countScene() {
     scene.pointCount = scene.elementCount = scene.maxElementPoints = 0;
     reader.objectPointCount = reader.objectElementCount = 0;
     Cursor cursor;
+    const WatchedCursor watched(&cursor, true);
     Figures figures;
     std::string buffer;
     for (;;) {
@@ -120,7 +122,7 @@ void countScene() {
             scene.pointCount = wrapCount(scene.pointCount + reader.objectPointCount);
             scene.elementCount = wrapCount(scene.elementCount + reader.objectElementCount);
         }
-        if (cursor.chunk == 0 || cursor.chunk > textStore.chunkCount) return;
+        if (cursor.chunk == 0 || cursor.chunk > textStore.chunkCount) break;
         countLine(line, cursor, figures);
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace platform {
 
@@ -39,27 +40,104 @@ std::string oneLine(const std::string& text) {
 
 const Backend* desktopTable = nullptr;
 const Backend* hostedTable = nullptr;
+const Backend* waylandTable = nullptr;
 bool (*openHostedWindow)(unsigned long, const std::string&, std::string&) = nullptr;
 int hostedMonitorIndex = 0;
 
 namespace {
-bool hostedMode = false; // written once, by useHostedWindow
+
+bool hostedMode = false;                              // written once, by useHostedWindow
+BackendRequest requested = BackendRequest::automatic; // written by requestBackend
+
+enum class Kind { headless, x11, wayland };
+
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// QZSAVER_BACKEND as a request; a value that names no backend is reported once and ignored.
+BackendRequest requestFromEnvironment() {
+    const char* text = std::getenv("QZSAVER_BACKEND");
+    if (!text || !*text) return BackendRequest::automatic;
+    const std::string name = text;
+    if (name == "x11") return BackendRequest::x11;
+    if (name == "wayland") return BackendRequest::wayland;
+    if (name == "headless") return BackendRequest::headless;
+    std::fprintf(
+        stderr, "qzsaver: QZSAVER_BACKEND=\"%s\" is not x11, wayland or headless; ignored\n", text);
+    return BackendRequest::automatic;
+}
+
+BackendRequest effectiveRequest() {
+    return requested != BackendRequest::automatic ? requested : requestFromEnvironment();
+}
+
+// A program that offers no display backend always runs headless.
+Kind chooseKind(BackendRequest request) {
+    const char* mode = std::getenv("QZSAVER_DISPLAY");
+    if (mode && std::strcmp(mode, "headless") == 0) return Kind::headless;
+    switch (request) {
+    case BackendRequest::headless:
+        return Kind::headless;
+    case BackendRequest::x11:
+        return desktopTable ? Kind::x11 : Kind::headless;
+    case BackendRequest::wayland:
+        return waylandTable ? Kind::wayland : Kind::headless;
+    case BackendRequest::automatic:
+        break;
+    }
+    if (waylandTable && isSet("WAYLAND_DISPLAY")) return Kind::wayland;
+    if (desktopTable && isSet("DISPLAY")) return Kind::x11;
+    return Kind::headless;
+}
+
+Kind kind() {
+    static const Kind chosen = chooseKind(effectiveRequest());
+    return chosen;
+}
+
 } // namespace
 
 const Backend& backend() {
-    if (headless()) return headlessTable;
+    switch (kind()) {
+    case Kind::headless:
+        return headlessTable;
+    case Kind::wayland:
+        return *waylandTable;
+    case Kind::x11:
+        break;
+    }
     return hostedMode ? *hostedTable : *desktopTable;
 }
 
 } // namespace internal
 
+void requestBackend(BackendRequest request) {
+    internal::requested = request;
+}
+
 std::string displayProblem() {
+    using internal::isSet;
     const char* mode = std::getenv("QZSAVER_DISPLAY");
     if (mode && std::strcmp(mode, "headless") == 0) return {};
-    const char* x = std::getenv("DISPLAY");
-    if (x && *x) return {};
-    return "no X display: DISPLAY is not set. QZ!Saver needs an X display (in a Wayland "
-           "session, XWayland) or QZSAVER_DISPLAY=headless for a run without a screen.";
+    switch (internal::effectiveRequest()) {
+    case BackendRequest::headless:
+        return {};
+    case BackendRequest::x11:
+        if (isSet("DISPLAY")) return {};
+        return "no X display: DISPLAY is not set (an X display, or XWayland in a Wayland "
+               "session, is needed here).";
+    case BackendRequest::wayland:
+        if (!internal::waylandTable) return "this qzsaver was built without Wayland.";
+        if (isSet("WAYLAND_DISPLAY")) return {};
+        return "no Wayland display: WAYLAND_DISPLAY is not set.";
+    case BackendRequest::automatic:
+        break;
+    }
+    if ((internal::waylandTable && isSet("WAYLAND_DISPLAY")) || isSet("DISPLAY")) return {};
+    return "no display: neither WAYLAND_DISPLAY nor DISPLAY is set. QZ!Saver needs a Wayland "
+           "or an X display, or QZSAVER_DISPLAY=headless for a run without a screen.";
 }
 
 bool useHostedWindow(unsigned long window, const std::string& name, std::string& error) {
@@ -71,24 +149,21 @@ bool hosted() {
     return internal::hostedMode;
 }
 
+bool wayland() {
+    return internal::kind() == internal::Kind::wayland;
+}
+
 int monitorIndex() {
     if (headless()) return int(std::max(internal::envInteger("QZSAVER_MONITOR", 0), 0L));
     return internal::hostedMode ? internal::hostedMonitorIndex : 0;
 }
 
 bool dialogsAsText() {
-    return headless() || internal::hostedMode;
+    return headless() || wayland() || internal::hostedMode;
 }
 
 bool headless() {
-    static const bool chosen = [] {
-        if (!internal::desktopTable) return true;
-        const char* mode = std::getenv("QZSAVER_DISPLAY");
-        if (mode && std::strcmp(mode, "headless") == 0) return true;
-        const char* x = std::getenv("DISPLAY");
-        return !x || !*x;
-    }();
-    return chosen;
+    return internal::kind() == internal::Kind::headless;
 }
 
 } // namespace platform

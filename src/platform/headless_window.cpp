@@ -253,6 +253,7 @@ const Backend headlessTable = {
     headlessBackend::outputVisible,      &headlessDialogBackend,
     headlessBackend::extraOutputCount,   headlessBackend::extraOutputSize,
     headlessBackend::presentExtraOutput,
+    nullptr,
 };
 
 } // namespace platform::internal

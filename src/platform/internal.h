@@ -69,6 +69,11 @@ inline constexpr int frameWidth = 2;
 // TEXT cut after COUNT characters (UTF-8 sequences count as one character).
 std::string firstCharacters(const std::string& text, size_t count);
 
+// With QZSAVER_FPS=1: called by the display backends once per presented frame, reports on
+// standard error the first frame's time since the program started ("fps: first frame N ms
+// after start"), then the frames of every second ("fps: N").
+void reportFrameRate();
+
 // Holds back exitFromSignal while an instance lives: for the steps between creating a resource
 // that the system keeps past the process and making sure it will not be kept. Nests.
 struct SignalExitHold {

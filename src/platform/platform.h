@@ -1,11 +1,12 @@
 // The platform contract: files, clock, message boxes, windows and events, dialogs.
 // Drawing lives in gdi.h. Nothing outside platform/ includes a toolkit header.
 //
-// Three backends fill this contract: the desktop one (FLTK, with Xlib where FLTK has no call),
-// the hosted one (plain Xlib, drawing into a host's window; see useHostedWindow) and the
-// headless one (no display: scripted input, a virtual clock, frames to PNG, message
-// boxes to standard error). `QZSAVER_DISPLAY=headless` chooses the headless backend, and so
-// does a missing DISPLAY variable.
+// Four backends fill this contract: the desktop one (FLTK, with Xlib where FLTK has no call),
+// the hosted one (plain Xlib, drawing into a host's window; see useHostedWindow), the Wayland
+// one (plain libwayland-client: a surface on every output) and the headless one (no display:
+// scripted input, a virtual clock, frames to PNG, message boxes to standard error).
+// `QZSAVER_DISPLAY=headless` chooses the headless backend, and so does a run without any
+// display variable (see requestBackend).
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,27 @@ bool headless();
 // links it calls this before any other platform call.
 void useDesktopBackend();
 
-// Empty when this run may use the X display; otherwise why it may not (no DISPLAY and
-// QZSAVER_DISPLAY not "headless"), in words for the user.
+// Offers the Wayland backend (the wayland library) for this run, beside the desktop one; a
+// program that links it calls this before any other platform call.
+void useWaylandBackend();
+
+// The backends a run may be asked for: by the command line (--x11, --wayland), by an X host
+// (which always means X) or by QZSAVER_BACKEND=x11|wayland|headless.
+enum class BackendRequest { automatic, x11, wayland, headless };
+
+// Asks for a backend; the last request before the choice is made counts, and a request
+// outweighs QZSAVER_BACKEND. The choice is made once, on the first call that needs a backend:
+// QZSAVER_DISPLAY=headless always gives headless; otherwise the request, else
+// QZSAVER_BACKEND, else Wayland when WAYLAND_DISPLAY is set and the program offers it, else
+// X when DISPLAY is set, else headless (which qzsaver refuses: see displayProblem).
+void requestBackend(BackendRequest request);
+
+// True when the Wayland backend serves this run.
+bool wayland();
+
+// Empty when this run may use the display it chose; otherwise why it may not (neither
+// WAYLAND_DISPLAY nor DISPLAY set and QZSAVER_DISPLAY not "headless"; a display asked for that
+// is not set, or not built in), in words for the user.
 std::string displayProblem();
 
 // Hosted mode: the saver draws into a window that its host (a screen-saver daemon, a preview)
@@ -51,7 +71,8 @@ bool hosted();
 int monitorIndex();
 
 // True when message boxes and dialogs are lines on standard error instead of windows:
-// headless and hosted runs.
+// headless, hosted and Wayland runs (a Wayland saver shows its message boxes as X windows
+// where XWayland is there, but no progress window).
 bool dialogsAsText();
 
 // ---- Files ----------------------------------------------------------------------------------
@@ -226,6 +247,12 @@ void waitEvents(double seconds);
 // obscured, and the monitor is on (DPMS, where the server has it; asked at most once a
 // second). Headless: always true.
 bool outputVisible();
+
+// Waits until the seat has had no input for MILLISECONDS; the saver's surfaces are taken
+// down first. Wayland: the compositor's idle notification (ext-idle-notify, else
+// org_kde_kwin_idle). False with ERROR set where the backend cannot tell (X, headless, a
+// compositor with neither).
+bool waitUntilIdle(int milliseconds, std::string& error);
 
 // Headless: true once QZSAVER_MAX_FRAMES frames have been presented; the saver then acts as
 // if the pointer had moved. Always false on the desktop.

@@ -77,6 +77,12 @@ bool outputVisible() {
     return backend().outputVisible();
 }
 
+bool waitUntilIdle(int milliseconds, std::string& error) {
+    if (const auto wait = backend().waitUntilIdle) return wait(milliseconds, error);
+    error = "only a Wayland compositor that reports idle time can start the saver";
+    return false;
+}
+
 bool frameLimitReached() {
     return backend().frameLimitReached();
 }

@@ -30,6 +30,8 @@ struct Backend {
     int (*extraOutputCount)();
     void (*extraOutputSize)(int index, int& width, int& height);
     void (*presentExtraOutput)(int index, Surface& surface);
+    // Null where the backend cannot tell when the seat is idle.
+    bool (*waitUntilIdle)(int milliseconds, std::string& error);
 };
 
 extern const Backend headlessTable; // headless_window.cpp
@@ -43,10 +45,14 @@ extern const Backend* desktopTable;
 extern const Backend* hostedTable;
 extern bool (*openHostedWindow)(unsigned long window, const std::string& name, std::string& error);
 
+// The Wayland backend's table once a program has offered it (useWaylandBackend), else null.
+extern const Backend* waylandTable;
+
 // The hosted window's monitor (monitorIndex), written by openHostedWindow.
 extern int hostedMonitorIndex;
 
-// The table of the backend that serves this run: headless() decides, then hosted().
+// The table of the backend that serves this run: headless() decides, then wayland(), then
+// hosted().
 const Backend& backend();
 
 } // namespace platform::internal

@@ -161,6 +161,30 @@ __attribute__((always_inline)) inline void fillBetweenTwo(Edge& ea, Edge& eb, in
     ea.fx = fa, ea.rx = ra, eb.fx = fb, eb.rx = rb;
 }
 
+// The two runs of a polygon monotone in y (fillMonotone): the edges of its down run in
+// order and of its up run in reverse, the edges A and B of each that reach row Y, the rows
+// left (Y .. BOTTOM - 1).
+struct Runs {
+    static constexpr int most = 8; // outlines of at most this many corners
+    Edge down[most], up[most];
+    int a, b, y, bottom;
+};
+
+// Rows Y .. BOTTOM - 1 of R, stretch by stretch between the rows where an edge of a run ends:
+// FILL(ea, eb, y0, y1) fills rows y0 .. y1 - 1 between the two edges. Inlined into each
+// row-store instance below, so that a polygon dispatches once, not once a stretch.
+template <class Fill> __attribute__((always_inline)) inline void followRuns(Runs& r, Fill fill) {
+    for (;;) {
+        const int until = std::min({r.down[r.a].yb, r.up[r.b].yb, r.bottom});
+        fill(r.down[r.a], r.up[r.b], r.y, until);
+        r.y = until;
+        if (r.y >= r.bottom) return;
+        // The next edge of a run starts on the row the last one ended on, at its top.
+        if (r.down[r.a].yb == r.y) ++r.a;
+        if (r.up[r.b].yb == r.y) --r.b;
+    }
+}
+
 #ifdef QZ_AVX2_ROWS
 // N pixels of COLOUR in 32-byte stores: an unaligned first and last block, aligned blocks
 // between, four a step. The plain loop pays a call and a dispatch per row for the library's
@@ -201,6 +225,22 @@ __attribute__((target("avx2"))) void fillSolidBetweenTwoAvx2(Edge& a, Edge& b, i
     fillBetweenTwo(a, b, w, row, y0, y1, Avx2Fill{colour});
 }
 
+// followRuns with those stores, for a solid copy.
+struct Avx2Runs {
+    uint32_t* pixels;
+    int w;
+    uint32_t colour;
+    __attribute__((target("avx2"))) void operator()(Edge& a, Edge& b, int y0, int y1) const {
+        fillBetweenTwo(a, b, w, pixels + size_t(y0) * size_t(w), y0, y1, Avx2Fill{colour});
+    }
+};
+
+// (Flattened: the row loop and its stores are inlined into the one function built for AVX2.)
+__attribute__((target("avx2"), flatten)) void followRunsSolidAvx2(Runs& r, uint32_t* pixels, int w,
+                                                                  uint32_t colour) {
+    followRuns(r, Avx2Runs{pixels, w, colour});
+}
+
 // Spans of up to 16 pixels in two masked 8-pixel stores, whatever their length: the spans
 // of small shapes are a few pixels long, and a branch on their length mispredicts as often
 // as they vary. Masked-off pixels are neither read nor written (nor can they fault past the
@@ -224,6 +264,22 @@ struct Avx512Fill {
 __attribute__((target("avx2,avx512f,avx512vl"))) void
 fillSolidBetweenTwoAvx512(Edge& a, Edge& b, int w, uint32_t* row, int y0, int y1, uint32_t colour) {
     fillBetweenTwo(a, b, w, row, y0, y1, Avx512Fill{colour});
+}
+
+// followRuns with those stores, for a solid copy.
+struct Avx512Runs {
+    uint32_t* pixels;
+    int w;
+    uint32_t colour;
+    __attribute__((target("avx2,avx512f,avx512vl"))) void operator()(Edge& a, Edge& b, int y0,
+                                                                     int y1) const {
+        fillBetweenTwo(a, b, w, pixels + size_t(y0) * size_t(w), y0, y1, Avx512Fill{colour});
+    }
+};
+
+__attribute__((target("avx2,avx512f,avx512vl"), flatten)) void
+followRunsSolidAvx512(Runs& r, uint32_t* pixels, int w, uint32_t colour) {
+    followRuns(r, Avx512Runs{pixels, w, colour});
 }
 #endif
 
@@ -291,13 +347,11 @@ void fillRows(Surface& surface, const Paint& paint, Edge* edges, const int* acti
 // which the general fill takes.
 bool fillMonotone(Surface& surface, Rows rows, const Paint& paint, const int16_t* xs,
                   const int16_t* ys, int count) {
-    constexpr int most = 8;
-    if (count > most) return false;
+    if (count > Runs::most) return false;
     int top = 0;
     for (int i = 1; i < count; ++i)
         if (ys[i] < ys[top]) top = i;
-    // Down run into DOWN in order; up run into UP, whose reverse order is top to bottom.
-    Edge down[most], up[most];
+    Runs r;
     int nd = 0, nu = 0;
     int xa = xs[top], ya = ys[top];
     for (int k = 1; k <= count; ++k) {
@@ -305,33 +359,36 @@ bool fillMonotone(Surface& surface, Rows rows, const Paint& paint, const int16_t
         const int xb = xs[i], yb = ys[i];
         if (ya < yb) {
             if (nu) return false; // down again after going up: more than two edges on a row
-            down[nd++] = makeEdge(xa, ya, xb, yb);
+            r.down[nd++] = makeEdge(xa, ya, xb, yb);
         } else if (ya > yb) {
-            up[nu++] = makeEdge(xa, ya, xb, yb);
+            r.up[nu++] = makeEdge(xa, ya, xb, yb);
         }
         xa = xb, ya = yb;
     }
     if (nd == 0) return true; // no height: nothing inside
-    const int yMax = down[nd - 1].yb;
-    int y = std::max(int(ys[top]), rows.top);
-    const int bottom = std::min(yMax, rows.bottom);
-    if (y >= bottom) return true;
-    int a = 0, b = nu - 1;
-    while (down[a].yb <= y)
-        ++a;
-    while (up[b].yb <= y)
-        --b;
-    if (down[a].yt < y) startEdge(down[a], y);
-    if (up[b].yt < y) startEdge(up[b], y);
-    for (;;) {
-        const int until = std::min({down[a].yb, up[b].yb, bottom});
-        fillTwo(surface, paint, down[a], up[b], y, until);
-        y = until;
-        if (y >= bottom) return true;
-        // The next edge of a run starts on the row the last one ended on, at its top.
-        if (down[a].yb == y) ++a;
-        if (up[b].yb == y) --b;
+    const int yMax = r.down[nd - 1].yb;
+    r.y = std::max(int(ys[top]), rows.top);
+    r.bottom = std::min(yMax, rows.bottom);
+    if (r.y >= r.bottom) return true;
+    r.a = 0, r.b = nu - 1;
+    while (r.down[r.a].yb <= r.y)
+        ++r.a;
+    while (r.up[r.b].yb <= r.y)
+        --r.b;
+    if (r.down[r.a].yt < r.y) startEdge(r.down[r.a], r.y);
+    if (r.up[r.b].yt < r.y) startEdge(r.up[r.b], r.y);
+#ifdef QZ_AVX2_ROWS
+    if (paint.rop == RasterOp::copy && !paint.patterned && rowStores != RowStores::plain) {
+        const uint32_t colour = paint.rows[0][0];
+        if (rowStores == RowStores::avx512)
+            followRunsSolidAvx512(r, surface.pixels.data(), surface.width, colour);
+        else
+            followRunsSolidAvx2(r, surface.pixels.data(), surface.width, colour);
+        return true;
     }
+#endif
+    followRuns(r, [&](Edge& a, Edge& b, int y0, int y1) { fillTwo(surface, paint, a, b, y0, y1); });
+    return true;
 }
 
 // Runs rows TOP .. BOTTOM - 1 of the polygon in stretches between the rows where an edge

@@ -14,9 +14,9 @@
 #include "render/thread_choice.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -150,7 +150,7 @@ void wireframe(DeviceContext& dc) {
 
 void renderScene(DeviceContext& dc) {
     if (!dc.target) return;
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock(); // processor time of the whole process
     const bool bands =
         drawInBands((long long)dc.target->width * dc.target->height, frameElements());
     if (bands) {
@@ -164,6 +164,5 @@ void renderScene(DeviceContext& dc) {
         else
             wireframe(dc);
     }
-    noteFrameTime(bands,
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    noteFrameTime(bands, double(std::clock() - start) / CLOCKS_PER_SEC);
 }

@@ -12,16 +12,16 @@ namespace {
 // One thread keeps up while its frame takes at most this share of the frame's time: the rest
 // is for presenting the frame and for a loaded machine's delays.
 constexpr double oneThreadShare = 0.5;
-// The bands go back to one thread when one thread would need at most this share: less than
-// oneThreadShare, so that a frame near the limit does not switch back and forth.
+// The bands go back to one thread when all their threads together took at most this share
+// (one thread needs no more than that): less than oneThreadShare, so that a frame near the
+// limit does not switch back and forth.
 constexpr double backShare = 0.35;
 // Frames one thread must be measured too slow in a row before the bands are taken: one slow
 // frame (the process kept off the core) is no reason.
 constexpr int slowFramesToSwitch = 2;
-// The bands' time bounds one thread's only loosely (their threads times their time), so after
-// this many frames in bands one frame is tried on one thread again: a scene that has become
-// cheaper, or a machine that is no longer loaded, then goes back to one thread. A trial that
-// is too slow returns to the bands at once.
+// The bands do some work of their own besides one thread's, so after this many frames in
+// bands one frame is tried on one thread again: a scene that has become cheaper then goes
+// back to one thread. A trial that is too slow returns to the bands at once.
 constexpr int trialAfterFrames = 300;
 
 double period = 0; // seconds a paced frame may take; 0 unpaced
@@ -54,8 +54,8 @@ void noteFrameTime(bool drawnInBands, double seconds) {
         framesInBands = 0;
         return;
     }
-    // One thread would take at most the bands' time times their threads.
-    if (seconds * frameThreads() <= backShare * period) {
+    // One thread would take no more than all the bands' threads together.
+    if (seconds <= backShare * period) {
         inBands = false, slowFrames = 0;
     } else if (++framesInBands >= trialAfterFrames) {
         inBands = false, slowFrames = slowFramesToSwitch - 1;

@@ -11,9 +11,11 @@ void setFramePace(int framesPerSecond);
 // bands. A thread count given with renderThreads is always obeyed. Otherwise, unpaced, frames
 // with enough work to share take the bands; paced, a frame takes them only once one thread
 // has been measured to need more than its share of the frame's time, and goes back to one
-// thread once the bands are measured short enough that one thread would keep up, or to try
+// thread once the bands are measured cheap enough that one thread would keep up, or to try
 // one thread again now and then.
 bool drawInBands(long long pixels, int elements);
 
-// Notes the wall time in SECONDS of the frame just drawn, and whether it was drawn in bands.
+// Notes the processor time in SECONDS that the frame just drawn cost (all threads of the
+// process), and whether it was drawn in bands. Processor time, not the time on the clock: on a
+// loaded machine a frame may wait for a core, and more threads would not help it.
 void noteFrameTime(bool inBands, double seconds);

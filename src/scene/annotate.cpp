@@ -1,6 +1,8 @@
 // Block header annotation: counts the data lines of blocks whose headers carry no count.
 #include "scene/annotate.h"
 
+#include "scene/findings.h"
+
 #include <string>
 
 namespace {
@@ -34,7 +36,15 @@ void annotateBlock(std::string_view end, std::string_view suffix, int keywordLen
     long long counter = 0;
     for (;;) {
         const std::string_view line = readStatementView(lastChunk, cursor, buffer);
-        if (cursor.chunk > lastChunk) break; // no end line: the unterminated rest is not a line
+        if (cursor.chunk > lastChunk) { // no end line: the unterminated rest is not a line
+            if (findingSink) [[unlikely]]
+                reportAt(header, FindingKind::block,
+                         std::string(end) +
+                             " never comes after this header: the rest of the "
+                             "file is counted as the block (" +
+                             std::to_string(counter - 1) + " lines)");
+            break;
+        }
         if (beginsWithPadded(line, end)) break;
         if (!line.empty()) ++counter;
     }

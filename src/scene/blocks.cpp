@@ -3,6 +3,8 @@
 
 #include "records/camera.h"
 #include "records/model.h"
+#include "scene/block_checks.h"
+#include "scene/findings.h"
 #include "scene/loadfault.h"
 #include "scene/numbers.h"
 #include "scene/reader.h"
@@ -82,7 +84,10 @@ void readReferences(int e, int count, std::string_view refs) {
             }
         }
         short point = toInteger(readNumber(field) + reader.objectPointBase);
-        if (point > scene.pointCount) point = 1;
+        if (point > scene.pointCount || point < 1) [[unlikely]] {
+            if (findingSink) reportReference(field, point);
+            if (point > scene.pointCount) point = 1;
+        }
         writeSlot(e, j, point);
     }
 }
@@ -91,7 +96,10 @@ void readLineElement(int e, std::string_view line) {
     scene.elementNames[e] = reader.objectName + "/" + std::string(firstField(line));
     std::string_view rest = restField(line);
     int16_t count = readInteger(firstField(rest));
-    if (count >= scene.maxElementPoints) count = 2;
+    if (count >= scene.maxElementPoints) [[unlikely]] {
+        if (findingSink) reportLongElement(count, false);
+        count = 2;
+    }
     scene.elementPointCount[e] = count;
     scene.elementIsPlane[e] = 0;
     readReferences(e, count, restField(rest));
@@ -109,7 +117,10 @@ void readPlaneElement(int e, std::string_view line) {
     int16_t count = readInteger(firstField(rest));
     scene.elementIsPlane[e] = 1;
     scene.planeCount = wrapCount(scene.planeCount + 1);
-    if (count > scene.maxElementPoints) count = 2;
+    if (count > scene.maxElementPoints) [[unlikely]] {
+        if (findingSink) reportLongElement(count, true);
+        count = 2;
+    }
     scene.elementPointCount[e] = count;
     reserveSlots(e, count + 1); // with the closing slot
     readReferences(e, count, restField(rest));
@@ -127,7 +138,10 @@ void readPlaneElement(int e, std::string_view line) {
 
 void readPointBlock(std::string_view header) {
     const std::string_view afterComma = restField(header);
-    const int16_t n = readInteger(firstField(afterComma));
+    const int headerLine = currentFindingLine();
+    if (findingSink) [[unlikely]]
+        checkBlockHeader(header, BlockKind::points);
+    const int16_t n = readBlockCount(firstField(afterComma));
     const std::string_view type = restField(afterComma).substr(0, 5);
     const bool astro = type == "ASTRO";
     const bool sphere = astro || type == "SPHER";
@@ -138,28 +152,40 @@ void readPointBlock(std::string_view header) {
             readStatementView(textStore.chunkCount, reader.cursor, buffer);
         const int point = pointToWrite(k);
         scene.pointNames[point] = std::string(firstField(line));
+        if (findingSink) [[unlikely]]
+            checkPointName(scene.pointNames[point]);
         if (sphere)
             readSpherePoint(point, line, astro);
         else
             readStandardPoint(point, line);
     }
     reader.objectPointCount = wrapCount(reader.objectPointCount + n);
-    readStatementView(textStore.chunkCount, reader.cursor, buffer); // the closing line
+    const std::string_view closing = readStatementView(textStore.chunkCount, reader.cursor, buffer);
+    if (findingSink) [[unlikely]]
+        checkClosingLine(headerLine, closing, BlockKind::points);
 }
 
 void readElementBlock(std::string_view header, bool planes) {
-    const int16_t n = readInteger(firstField(restField(header)));
+    const BlockKind kind = planes ? BlockKind::planes : BlockKind::lines;
+    const int headerLine = currentFindingLine();
+    if (findingSink) [[unlikely]]
+        checkBlockHeader(header, kind);
+    const int16_t n = readBlockCount(firstField(restField(header)));
     const long long first = (long long)reader.objectElementBase + reader.objectElementCount + 1;
     std::string buffer;
     for (long long e = first; e < first + n; ++e) {
         const std::string_view line =
             readStatementView(textStore.chunkCount, reader.cursor, buffer);
         const int element = elementToWrite(e);
+        if (findingSink) [[unlikely]]
+            noteElementLine(element);
         if (planes)
             readPlaneElement(element, line);
         else
             readLineElement(element, line);
     }
     reader.objectElementCount = wrapCount(reader.objectElementCount + n);
-    readStatementView(textStore.chunkCount, reader.cursor, buffer); // the closing line
+    const std::string_view closing = readStatementView(textStore.chunkCount, reader.cursor, buffer);
+    if (findingSink) [[unlikely]]
+        checkClosingLine(headerLine, closing, kind);
 }

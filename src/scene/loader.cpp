@@ -12,6 +12,7 @@
 #include "records/model.h"
 #include "records/settings.h"
 #include "scene/annotate.h"
+#include "scene/findings.h"
 #include "scene/loadfault.h"
 #include "scene/options.h"
 #include "scene/reader.h"
@@ -56,13 +57,23 @@ void readSceneFile(const std::string& path) {
     if (!fitToScreen()) throw LoadFault("arithmetic overflow");
 }
 
+// The scene in memory is the built-in object, for REASON.
+void noteBuiltinObject(const std::string& reason) {
+    loadOutcome.standIn = true;
+    loadOutcome.standInReason = reason;
+    reportFile(FindingKind::builtin, reason + ": the saver shows the built-in object instead");
+}
+
 // An empty result becomes the built-in object; planes switch solid drawing on.
-void finishLoad() {
+void finishLoad(bool exists) {
     if (scene.pointCount == 0 || scene.elementCount == 0) {
+        if (exists || scene.pointCount == 0)
+            noteBuiltinObject("the scene has " + std::to_string(scene.pointCount) + " points and " +
+                              std::to_string(scene.elementCount) + " elements");
         buildDefaultObject();
-        loadOutcome.standIn = true;
-    } else if (scene.planeCount > 0)
+    } else if (scene.planeCount > 0) {
         display.solidMode = true;
+    }
 }
 
 // The end of every load that did not fail. A scene left without points or elements (also
@@ -73,8 +84,10 @@ void cleanUp() {
     if (scene.pointCount <= 0 || scene.elementCount <= 0) {
         scene.pointCount = std::max<int16_t>(scene.pointCount, 0);
         scene.elementCount = std::max<int16_t>(scene.elementCount, 0);
+        noteBuiltinObject("the clean-up leaves no element to draw");
         buildDefaultObject();
-        loadOutcome.standIn = true;
+    } else if (!loadOutcome.standIn) {
+        checkPlanes();
     }
     closeProgressWindow();
     emptyTextStore();
@@ -87,6 +100,9 @@ void abandonFile(const char* fault) {
     loadOutcome.failed = true;
     loadOutcome.fault = fault;
     loadOutcome.standIn = true;
+    reportLine(faultLine(), FindingKind::failure,
+               std::string("the load fails: ") + fault +
+                   "; the saver shows the built-in object instead");
     scene.pointCount = scene.elementCount = 0;
     emptyTextStore();
     buildDefaultObject();
@@ -99,12 +115,13 @@ void abandonFile(const char* fault) {
 void loadScene(const std::string& path) {
     loadOutcome = LoadOutcome{};
     resetLoadWork();
+    beginFindings(path);
     try {
         emptyTextStore();
         if (!path.empty()) {
             const bool exists = platform::fileExists(path);
             if (exists) readSceneFile(path);
-            finishLoad();
+            finishLoad(exists);
             cleanUp();
             if (exists) sceneFilePath = path;
         } else {
@@ -117,6 +134,7 @@ void loadScene(const std::string& path) {
     } catch (const std::length_error&) {
         abandonFile("memory exhausted");
     }
+    endFindings();
 }
 
 void resetLoadState() {

@@ -5,9 +5,10 @@
 
 // What the last loadScene call did. Written by loadScene; read by qzl dump and tests.
 struct LoadOutcome {
-    bool failed = false;  // the failure trap ran: the file was abandoned
-    bool standIn = false; // the built-in object is shown: the file held nothing to draw
-    std::string fault;    // what ended it, for tools and tests
+    bool failed = false;       // the failure trap ran: the file was abandoned
+    bool standIn = false;      // the built-in object is shown: the file held nothing to draw
+    std::string fault;         // what ended it, for tools and tests
+    std::string standInReason; // why the built-in object is shown, when the file did not fail
 };
 
 extern LoadOutcome loadOutcome;

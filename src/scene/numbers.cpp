@@ -2,6 +2,7 @@
 #include "scene/numbers.h"
 
 #include "scene/decimal.h"
+#include "scene/findings.h"
 #include "scene/loadfault.h"
 
 #include <string>
@@ -41,7 +42,11 @@ double readNumber(std::string_view text) {
         if (digitCount + fractionDigits > 0) i = j;
     }
     digitCount += fractionDigits;
-    if (digitCount == 0) return 0.0;
+    if (digitCount == 0) {
+        if (findingSink) [[unlikely]]
+            noteNotANumber(text);
+        return 0.0;
+    }
     bool exponent = false;
     if (i < n && (p[i] == 'E' || p[i] == 'e' || p[i] == 'D' || p[i] == 'd')) {
         size_t j = i + 1;
@@ -83,9 +88,16 @@ double readNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-short toInteger(double value) {
+int32_t toWhole32(double value) {
     // The 32-bit range after truncation toward zero; NaN fails the test too.
     if (!(value > -2147483649.0 && value < 2147483648.0)) throw LoadFault("integer out of range");
-    const int32_t whole = int32_t(value);
-    return short(uint16_t(uint32_t(whole) & 0xFFFF));
+    return int32_t(value);
+}
+
+short toInteger(double value) {
+    const int32_t whole = toWhole32(value);
+    const short result = short(uint16_t(uint32_t(whole) & 0xFFFF));
+    if (result != whole) [[unlikely]]
+        noteWrappedInteger(value, result);
+    return result;
 }

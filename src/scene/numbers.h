@@ -14,6 +14,9 @@ double readNumber(std::string_view text);
 // A number truncated toward zero to 32 bits, low 16 bits as a signed value (40000 gives
 // -25536). Throws LoadFault when the value lies outside the 32-bit range.
 short toInteger(double value);
+
+// VALUE truncated toward zero to 32 bits. Throws LoadFault outside the 32-bit range.
+int32_t toWhole32(double value);
 inline short readInteger(std::string_view text) {
     return toInteger(readNumber(text));
 }

@@ -2,6 +2,7 @@
 #include "scene/reader.h"
 
 #include "records/model.h"
+#include "scene/findings.h"
 #include "scene/loadfault.h"
 #include "scene/numbers.h"
 
@@ -44,7 +45,11 @@ double divide(double a, double b) {
 }
 
 uint8_t colourByte(double value) {
-    return uint8_t(toInteger(value) & 0xFF);
+    const int32_t whole = toWhole32(value);
+    const uint8_t low = uint8_t(uint32_t(whole) & 0xFF);
+    if (uint32_t(whole) > 255) [[unlikely]]
+        noteColourOutOfRange(value, low);
+    return low;
 }
 
 int pointToWrite(long long point) {

@@ -2,6 +2,7 @@
 #include "scene/textstore.h"
 
 #include "platform/platform.h"
+#include "scene/findings.h"
 #include "scene/loadfault.h"
 
 #include <charconv>
@@ -55,6 +56,7 @@ void emptyTextStore() {
 void fillTextStoreFrom(std::string_view bytes) {
     const long long length = (long long)bytes.size();
     if (length > maxStoredBytes) throw LoadFault("file larger than the text store");
+    rememberSceneText(bytes);
     emptyTextStore();
     auto& chunks = textStore.fileChunks;
     if (length <= chunkPieceSize) {

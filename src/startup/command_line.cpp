@@ -44,8 +44,8 @@ bool readDashOption(const std::vector<std::string>& args, size_t& i, CommandOpti
     if (const size_t eq = name.find('='); eq != std::string::npos) {
         value = name.substr(eq + 1), name.resize(eq), hasValue = true;
     }
-    const bool needsValue =
-        name == "window-id" || name == "folder" || name == "fps" || name == "threads";
+    const bool needsValue = name == "window-id" || name == "folder" || name == "fps" ||
+                            name == "threads" || name == "idle";
     if (needsValue && !hasValue) {
         if (i + 1 >= args.size()) {
             o.error = "option " + args[i] + " needs a value";
@@ -79,6 +79,16 @@ bool readDashOption(const std::vector<std::string>& args, size_t& i, CommandOpti
             o.error = "--threads needs a whole number from 1 to 64, not \"" + value + "\"";
             return false;
         }
+    } else if (name == "idle") {
+        if (!readCount(value, 1, 9999, o.idleSeconds)) {
+            o.error =
+                "--idle needs a whole number of seconds from 1 to 9999, not \"" + value + "\"";
+            return false;
+        }
+    } else if (name == "x11") {
+        o.backend = platform::BackendRequest::x11;
+    } else if (name == "wayland") {
+        o.backend = platform::BackendRequest::wayland;
     } else {
         o.error = "unknown option " + args[i];
         return false;
@@ -149,11 +159,17 @@ std::string usageText() {
            "  --fps N         show at most N frames a second (default 30; 0: no limit)\n"
            "  --threads N     draw each frame with N threads (default: the cores the\n"
            "                  process may use, at most 8; 1 draws on one)\n"
+           "  --idle N        wait until the seat has been idle N seconds, play until the\n"
+           "                  pointer moves, then wait again (Wayland)\n"
+           "  --x11           use the X display (DISPLAY), even in a Wayland session\n"
+           "  --wayland       use the Wayland display (WAYLAND_DISPLAY)\n"
            "  --help          show this help and exit\n"
            "  --version       show the version and exit\n"
            "\n"
            "Options may be written with one dash or two. Without a dash option, /C anywhere\n"
            "in the command line opens the configuration dialog.\n"
-           "Environment: DISPLAY (the X display), XSCREENSAVER_WINDOW (the host's window),\n"
+           "Environment: WAYLAND_DISPLAY (the Wayland display, chosen when it is set and no\n"
+           "X host asked for the saver), DISPLAY (the X display), XSCREENSAVER_WINDOW (the\n"
+           "host's window), QZSAVER_BACKEND=x11|wayland|headless (the display to use),\n"
            "QZSAVER_DISPLAY=headless (no display), QZSAVER_WINDIR (settings folder).\n";
 }

@@ -4,5 +4,8 @@
 
 int main(int argc, char** argv) {
     platform::useDesktopBackend();
+#if QZ_WAYLAND
+    platform::useWaylandBackend();
+#endif
     return runProgram(argc, argv);
 }

@@ -7,8 +7,8 @@
 #include "records/startup.h"
 #include "render/pool.h"
 #include "render/thread_choice.h"
-#include "saver/signals.h"
 #include "saver/saver_mode.h"
+#include "saver/signals.h"
 #include "settings/marker_file.h"
 #include "startup/command_line.h"
 #include "version.h"
@@ -73,6 +73,29 @@ void chooseHostedWindow() {
     }
 }
 
+// The display to use: an X host (and the configuration dialog, an X window) always means X;
+// otherwise what the command line asked for.
+void chooseBackend() {
+    const bool xHost = !options.configure && (std::getenv("XSCREENSAVER_WINDOW") ||
+                                              !options.windowId.empty() || options.root);
+    if (xHost || options.configure)
+        platform::requestBackend(platform::BackendRequest::x11);
+    else if (options.backend != platform::BackendRequest::automatic)
+        platform::requestBackend(options.backend);
+}
+
+// --idle: the saver each time the seat has been idle long enough, until it cannot be told.
+int runWhenIdle() {
+    for (;;) {
+        std::string error;
+        if (!platform::waitUntilIdle(options.idleSeconds * 1000, error)) {
+            std::fprintf(stderr, "qzsaver: --idle: %s\n", error.c_str());
+            return 1;
+        }
+        runSaver();
+    }
+}
+
 } // namespace
 
 int runProgram(int argc, char** argv) {
@@ -89,6 +112,7 @@ int runProgram(int argc, char** argv) {
         std::printf("qzsaver %s\n", programVersion);
         return 0;
     }
+    chooseBackend();
     if (const std::string problem = platform::displayProblem(); !problem.empty()) {
         std::fprintf(stderr, "qzsaver: %s\n", problem.c_str());
         return 1;
@@ -101,6 +125,8 @@ int runProgram(int argc, char** argv) {
     startProgram(argc, argv);
     if (options.configure)
         runConfiguration();
+    else if (options.idleSeconds > 0 && !platform::hosted())
+        return runWhenIdle();
     else
         runSaver();
     return 0;

@@ -329,6 +329,7 @@ const Backend desktopBackendTable = {
     desktopBackend::extraOutputCount,
     desktopBackend::extraOutputSize,
     desktopBackend::presentExtraOutput,
+    nullptr, // the X display tells nothing of idle time here
 };
 
 } // namespace platform::internal

@@ -228,7 +228,7 @@ const Backend hostedBackendTable = {
     hostedBackend::frameLimitReached, hostedBackend::waitEvents,
     hostedBackend::outputVisible,     &headlessDialogBackend,
     nullptr,                          nullptr,
-    nullptr,
+    nullptr,                          nullptr,
 };
 
 } // namespace platform::internal

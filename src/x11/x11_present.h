@@ -90,15 +90,6 @@ inline bool x11PaletteVisual(int depth) {
 
 namespace platform::internal {
 
-// With QZSAVER_FPS=1: called once per presented frame, reports on standard error the first
-// frame's time since the program started ("fps: first frame N ms after start"), then the
-// frames of every second ("fps: N").
-void reportFrameRate();
-
-} // namespace platform::internal
-
-namespace platform::internal {
-
 // True when the server's DPMS reports the monitor off (standby, suspend or off). Asks the
 // server at most once a second and answers from that in between; false without DPMS.
 bool x11MonitorOff(::Display* display);

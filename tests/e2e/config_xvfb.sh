@@ -4,11 +4,8 @@
 # Usage: config_xvfb.sh BUILD_DIR [SOURCE_DIR]. Exit 77 (skipped) without Xvfb or xdotool.
 set -euo pipefail
 build=$(cd "$1" && pwd)
-for tool in Xvfb xdpyinfo xdotool; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-
 . "$(dirname "$0")/lib/xvfb.sh"
+need_tools Xvfb xdpyinfo xdotool
 
 work=$(mktemp -d /tmp/qz-config-xvfb-XXXXXX)
 app_pid=""
@@ -25,9 +22,7 @@ fail() {
 }
 
 xvfb_start "$work" -screen 0 1024x768x24
-unset QZSAVER_DISPLAY
-# Sanitizer builds: the font and X libraries keep caches until exit; they are not our leaks.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+x11_program_env
 
 shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 | grep .; }
 # Waits until a shown window whose name matches the pattern exists; prints its id.
@@ -57,12 +52,9 @@ xdotool key Return
 gone '^Qorvel-Show Screensaver$'
 click "$english" 454 375 # "&Exit" (control 109 at 392, 360)
 
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-poll 10 ended || fail "qzsaver did not end after Exit"
-status=0
-wait "$app_pid" || status=$?
+child_ends 10 "$app_pid" || fail "qzsaver did not end after Exit"
 app_pid=""
-[ "$status" -eq 0 ] || fail "exit code $status"
+[ "$CHILD_STATUS" -eq 0 ] || fail "exit code $CHILD_STATUS"
 
 expected_ini=$(printf '362\r\n100\r\n0\r\n0\r\n0\r\n0\r\n0\r\n350\r\n-1\r\n10\r\n\r\n128\r\n0\r\n128\r\n255\r\n255\r\n0\r\n0\r\n0\r\n0\r\n64\r\n32\r\n0\r\n0\r\n0\r\n64\r\n64\r\n32\r\n0\r\n0\r\n64\r\n0\r\n0\r\n192\r\n192\r\n192\r\n0\r\n0\r\n0\r\n192\r\n0\r\n192\r\n0\r\n0\r\nKein Objekt\r\nx')
 [ "$(cat "$work/win/3d_ini.dat"; printf x)" = "$expected_ini" ] || fail "3d_ini.dat differs"

@@ -26,10 +26,10 @@ usr=$stage/usr
 # Every file and link of the install, and nothing else.
 expected=$(
     {
-        printf '%s\n' bin/qzsaver bin/qzl libexec/xscreensaver/qzsaver \
+        printf '%s\n' bin/qzsaver bin/qzl libexec/xscreensaver/qzsaver libexec/qzsaver/qzl-view \
             share/xscreensaver/config/qzsaver.xml \
             share/applications/screensavers/qzsaver.desktop \
-            share/applications/qzsaver-settings.desktop \
+            share/applications/qzsaver-settings.desktop share/qzsaver/qzsaver-idle.desktop \
             share/icons/hicolor/scalable/apps/qzsaver.svg \
             share/metainfo/io.github.qzsaver.qzsaver.metainfo.xml \
             share/man/man1/qzsaver.1.gz share/man/man1/qzl.1.gz \
@@ -69,7 +69,8 @@ release_build=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 done
 
 # The formats' own validators.
-for entry in applications/screensavers/qzsaver.desktop applications/qzsaver-settings.desktop; do
+for entry in applications/screensavers/qzsaver.desktop applications/qzsaver-settings.desktop \
+    qzsaver/qzsaver-idle.desktop; do
     out=$(desktop-file-validate "$usr/share/$entry" 2>&1) || fail "desktop-file-validate $entry: $out"
     echo "$out" | grep -v ': hint: ' | grep . && fail "desktop-file-validate $entry warns: $out"
 done

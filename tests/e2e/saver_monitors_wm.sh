@@ -6,10 +6,8 @@
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-for tool in Xvfb xrandr xsetroot xprop xfwm4 dbus-run-session setsid xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
 . "$(dirname "$0")/lib/xvfb.sh"
+need_tools Xvfb xrandr xsetroot xprop xfwm4 dbus-run-session setsid xdotool import convert
 
 work=$(mktemp -d)
 saver="" wm=""
@@ -27,8 +25,7 @@ fail() {
 }
 
 xvfb_start "$work" -screen 0 1440x600x24
-unset QZSAVER_DISPLAY
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+x11_program_env
 xrandr --setmonitor qz-left 640/170x480/127+0+0 screen >/dev/null &&
     xrandr --setmonitor qz-right 800/211x600/159+640+0 none >/dev/null || fail "xrandr --setmonitor failed"
 xsetroot -solid '#00ff00' # the desktop: green
@@ -75,10 +72,7 @@ for area in 640x480+0+0 800x600+640+0; do
 done
 
 xdotool mousemove_relative -- -5 -5
-ended() { ! kill -0 "$saver" 2>/dev/null; }
-poll 2 ended || fail "still running 2 s after the pointer moved"
-wait "$saver"
-code=$?
+child_ends 2 "$saver" || fail "still running 2 s after the pointer moved"
 saver=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+[ "$CHILD_STATUS" -eq 0 ] || fail "exit code $CHILD_STATUS"
 echo "ok: saver window on the first monitor, the second covered, both moving, exit on pointer move"

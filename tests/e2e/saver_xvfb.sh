@@ -6,10 +6,8 @@
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-for tool in Xvfb xdpyinfo xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
 . "$(dirname "$0")/lib/xvfb.sh"
+need_tools Xvfb xdpyinfo xdotool import convert
 
 work=$(mktemp -d)
 saver=""
@@ -26,9 +24,7 @@ fail() {
 }
 
 xvfb_start "$work" -screen 0 1024x768x24
-unset QZSAVER_DISPLAY
-# Sanitizer builds: the font and X libraries keep caches until exit; they are not our leaks.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+x11_program_env
 
 mkdir -p "$work/win" "$work/scenes" "$work/cwd"
 # The samples without a movie: a movie's first segment replaces the caption at once.
@@ -74,10 +70,7 @@ caption=$(xdotool getwindowname "$window")
 is_caption "$caption" || fail "next caption: $caption"
 
 xdotool mousemove_relative -- -5 -5
-ended() { ! kill -0 "$saver" 2>/dev/null; }
-poll 2 ended || fail "still running 2 s after the pointer moved"
-wait "$saver"
-code=$?
+child_ends 2 "$saver" || fail "still running 2 s after the pointer moved"
 saver=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+[ "$CHILD_STATUS" -eq 0 ] || fail "exit code $CHILD_STATUS"
 echo "ok: window, caption, picture, next scene on key and button, exit on pointer move"

@@ -1,5 +1,5 @@
 // Paced frames are drawn on one thread until one thread is measured too slow for the frame's
-// time, and go back to it once the bands show that one thread would keep up.
+// time, and go back to it once the bands' processor time shows that one thread would keep up.
 #include "render/thread_choice.h"
 
 #include "render/pool.h"
@@ -15,7 +15,7 @@ TEST(ThreadChoice, PacedFramesTakeTheBandsOnlyWhileOneThreadWouldMissItsShare) {
     renderThreads = 0;
     if (frameThreads() <= 1) GTEST_SKIP() << "one core: every frame is drawn on one thread";
     setFramePace(30);
-    const double period = 1.0 / 30, threads = frameThreads();
+    const double period = 1.0 / 30;
     // Paced, even a large frame starts on one thread.
     EXPECT_FALSE(drawInBands(pixels4k, 32767));
     struct Step {
@@ -23,13 +23,13 @@ TEST(ThreadChoice, PacedFramesTakeTheBandsOnlyWhileOneThreadWouldMissItsShare) {
         double seconds;
         bool bandsAfter;
     } steps[] = {
-        {false, 0.3 * period, false},          // well within its share
-        {false, 0.6 * period, false},          // one slow frame is no reason
-        {false, 0.3 * period, false},          // and the count starts again
-        {false, 0.6 * period, false},          //
-        {false, 0.6 * period, true},           // two in a row: the bands
-        {true, 0.5 * period / threads, true},  // one thread would still need too much
-        {true, 0.3 * period / threads, false}, // one thread keeps up again
+        {false, 0.3 * period, false}, // well within its share
+        {false, 0.6 * period, false}, // one slow frame is no reason
+        {false, 0.3 * period, false}, // and the count starts again
+        {false, 0.6 * period, false}, //
+        {false, 0.6 * period, true},  // two in a row: the bands
+        {true, 0.5 * period, true},   // one thread might still need too much
+        {true, 0.3 * period, false},  // one thread keeps up again
     };
     for (const Step& s : steps) {
         noteFrameTime(s.inBands, s.seconds);
@@ -42,7 +42,7 @@ TEST(ThreadChoice, PacedFramesTakeTheBandsOnlyWhileOneThreadWouldMissItsShare) {
     noteFrameTime(false, 0.6 * period);
     int bandFrames = 0;
     while (drawInBands(pixels4k, 32767) && bandFrames < 10000) {
-        noteFrameTime(true, 0.5 * period / threads);
+        noteFrameTime(true, 0.5 * period);
         ++bandFrames;
     }
     EXPECT_GT(bandFrames, 30) << "one thread tried again too soon";

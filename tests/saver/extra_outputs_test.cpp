@@ -107,3 +107,17 @@ TEST(ExtraOutputs, FollowMonitorsThatComeAndGo) {
     EXPECT_EQ(capture(folder, "output1-", 6).width, 48);
     EXPECT_EQ(capture(folder, "output1-", 7).height, 20);
 }
+
+// A monitor added beside one that is already drawn: the first goes on showing new frames
+// (its surface moved in memory as the second one's was made).
+TEST(ExtraOutputs, AMonitorAddedBesideAnotherLeavesItsFramesGoingOn) {
+    SaverFolder folder;
+    folder.scene("DEMO.QZL", "cube.qzl");
+    const SaverRun run = folder.run("at 1 outputs 32x32\nat 3 outputs 32x32,24x24\n",
+                                    {{"QZSAVER_MAX_FRAMES", "6"}});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(capturedWithPrefix(folder, "output2-"), 3); // frames 4 to 6
+    for (int f = 4; f < 6; ++f)
+        EXPECT_FALSE(samePixels(capture(folder, "output1-", f), capture(folder, "output1-", f + 1)))
+            << "frame " << f;
+}

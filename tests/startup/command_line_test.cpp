@@ -63,6 +63,10 @@ TEST(CommandLine, ReadsWindowsFormsAndDashOptions) {
     EXPECT_EQ(readCommandLine(words("--root --threads 4")).drawingThreads, 4);
     EXPECT_EQ(readCommandLine(words("-threads=1 /s")).drawingThreads, 1);
     EXPECT_TRUE(readCommandLine(words("--help")).help);
+    EXPECT_EQ(readCommandLine(words("--idle 300 /s")).idleSeconds, 300);
+    EXPECT_EQ(readCommandLine(words("/s")).backend, platform::BackendRequest::automatic);
+    EXPECT_EQ(readCommandLine(words("--x11")).backend, platform::BackendRequest::x11);
+    EXPECT_EQ(readCommandLine(words("-wayland /s")).backend, platform::BackendRequest::wayland);
     EXPECT_TRUE(readCommandLine(words("-version")).version);
 }
 
@@ -82,6 +86,9 @@ TEST(CommandLine, AWrongCommandLineSaysWhatIsWrong) {
         {"--threads 0", "--threads needs a whole number from 1 to 64, not \"0\""},
         {"--threads 65", "--threads needs a whole number from 1 to 64, not \"65\""},
         {"--root=1", "option --root takes no value"},
+        {"--idle", "option --idle needs a value"},
+        {"--idle 0", "--idle needs a whole number of seconds from 1 to 9999, not \"0\""},
+        {"--wayland=1", "option --wayland takes no value"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readCommandLine(words(c.line)).error, c.error) << c.line;
@@ -141,13 +148,31 @@ ProgramRun runSaver(const std::string& env, const std::string& args) {
 
 } // namespace
 
-TEST(CommandLineRun, WithoutADisplayTheProgramSaysWhatItNeeds) {
-    const ProgramRun run = runSaver("-u DISPLAY -u QZSAVER_DISPLAY", "/s");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_LT(run.seconds, 1.0);
-    EXPECT_NE(run.err.find("X display"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("XWayland"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("QZSAVER_DISPLAY=headless"), std::string::npos) << run.err;
+TEST(CommandLineRun, WithoutTheDisplayItNeedsTheProgramSaysWhich) {
+    const std::string none = "-u DISPLAY -u WAYLAND_DISPLAY -u QZSAVER_DISPLAY -u QZSAVER_BACKEND ";
+    const struct {
+        std::string env;
+        const char* args;
+        std::vector<const char*> said;
+    } cases[] = {
+        {none, "/s", {"neither WAYLAND_DISPLAY nor DISPLAY", "QZSAVER_DISPLAY=headless"}},
+        {none + "DISPLAY=:99", "--wayland", {"Wayland"}},
+        {none + "WAYLAND_DISPLAY=qz-none", "--x11", {"no X display", "XWayland"}},
+        // An X host always means X, and so does the configuration dialog.
+        {none + "WAYLAND_DISPLAY=qz-none", "--root", {"no X display"}},
+        {none + "WAYLAND_DISPLAY=qz-none", "/c", {"no X display"}},
+        {none + "WAYLAND_DISPLAY=qz-none QZSAVER_BACKEND=x11", "/s", {"no X display"}},
+        {none + "QZSAVER_BACKEND=bogus",
+         "/s",
+         {"QZSAVER_BACKEND=\"bogus\" is not x11, wayland or headless", "neither"}},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = runSaver(c.env, c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.env << c.args;
+        EXPECT_LT(run.seconds, 1.0);
+        for (const char* text : c.said)
+            EXPECT_NE(run.err.find(text), std::string::npos) << c.env << c.args << ": " << run.err;
+    }
 }
 
 TEST(CommandLineRun, HelpAndVersionNeedNoDisplay) {

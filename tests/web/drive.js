@@ -166,6 +166,12 @@ async function pickedFiles() {
         await evaluate(`qzPage.openScene(${JSON.stringify(name)}, null, null)`);
         check(await evaluate('qzPage.canvasDigest()') === sha256(builtin), `${name}: the built-in object is shown`);
     }
+    // What the loader did silently, listed under the status line.
+    const wrapped = await pickFile(path.join(dataDir, 'check/wrapped_count.qzl'));
+    check(wrapped.findings.some((f) => f.startsWith('line 2: warning: block of 40000 points: the count wraps to -25536')),
+        `wrapped_count.qzl: the page lists ${JSON.stringify(wrapped.findings)}`);
+    const clean = await pickFile(path.join(samplesDir, 'GOBLET.QZL'));
+    check(clean.findings.length === 0, `GOBLET.QZL: no findings listed (${clean.findings.length})`);
     // Text that is no scene, and random bytes: the page says so, in the error style.
     fs.writeFileSync(path.join(work, 'hello.qzl'), 'hello world');
     fs.writeFileSync(path.join(work, 'noise.qzl'), crypto.randomBytes(4096));

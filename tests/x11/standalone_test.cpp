@@ -210,7 +210,8 @@ TEST_F(StandaloneTest, EndsWhenItsWindowIsDestroyedOrClosed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         startSaver();
-        ASSERT_TRUE(awaitCovered(10s, true)) << saver.log();
+        // Both monitors: the further output's window may come up a moment after the saver's.
+        ASSERT_TRUE(awaitCovered(10s)) << saver.log();
         const Window w = windowAt(c.x, c.y);
         ASSERT_NE(w, 0u);
         if (c.destroy) {

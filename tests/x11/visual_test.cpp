@@ -70,6 +70,23 @@ std::vector<uint32_t> pixelsOf(const Surface& s) {
     return {s.pixels.begin(), s.pixels.end()};
 }
 
+// A window of W x H at the origin of D's root, mapped.
+Window mappedWindow(Display* d, int width, int height) {
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, unsigned(width),
+                                         unsigned(height), 0, 0, 0);
+    XMapWindow(d, w);
+    return w;
+}
+
+// Opens PRESENT on window W with the window's own visual, as the saver does; returns the
+// window's attributes.
+XWindowAttributes openPresent(Display* d, Window w, platform::internal::X11Present& present) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, w, &a);
+    platform::internal::x11PresentOpen(present, d, w, a.visual, a.depth, a.colormap);
+    return a;
+}
+
 // Shared-memory segments that process PID created and that still exist.
 int segmentsOf(pid_t pid) {
     std::ifstream in("/proc/sysvipc/shm");
@@ -94,12 +111,9 @@ TEST(Visuals, EveryDepthShowsTheFramesColours) {
         Display* d = server.display;
         for (const bool shared : {true, false}) {
             SCOPED_TRACE("depth " + std::to_string(depth) + (shared ? " shared" : " plain"));
-            const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 32, 0, 0, 0);
-            XMapWindow(d, w);
-            XWindowAttributes a{};
-            XGetWindowAttributes(d, w, &a);
+            const Window w = mappedWindow(d, 64, 32);
             platform::internal::X11Present present;
-            platform::internal::x11PresentOpen(present, d, w, a.visual, a.depth, a.colormap);
+            const XWindowAttributes a = openPresent(d, w, present);
             if (!shared) present.shmOffered = false;
             Surface surface = testFrame();
             const Surface frame = surface;
@@ -163,12 +177,9 @@ TEST(SharedImages, FramesAreDrawnInPlaceAndShownOnlyWhenSent) {
     if (!server.start("256x256x24")) GTEST_SKIP() << "no Xvfb";
     Display* d = server.display;
     const int W = 61, H = 23; // an odd width: rows without padding all the same
-    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 100, 50, 0, 0, 0);
-    XMapWindow(d, w);
-    XWindowAttributes a{};
-    XGetWindowAttributes(d, w, &a);
+    const Window w = mappedWindow(d, 100, 50);
     platform::internal::X11Present present;
-    platform::internal::x11PresentOpen(present, d, w, a.visual, a.depth, a.colormap);
+    openPresent(d, w, present);
     ASSERT_TRUE(present.shmOffered) << "Xvfb without MIT-SHM";
 
     Surface surface;
@@ -236,8 +247,7 @@ TEST(SharedImages, NoneIsLeftAfterSigterm) {
     XServer server;
     if (!server.start("320x200x24")) GTEST_SKIP() << "no Xvfb";
     Display* d = server.display;
-    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 320, 200, 0, 0, 0);
-    XMapWindow(d, w);
+    const Window w = mappedWindow(d, 320, 200);
     XSync(d, False);
     TempDir home;
     std::filesystem::copy_file(std::string(QZ_TEST_DATA) + "/saver/cube.qzl",
