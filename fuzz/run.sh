@@ -133,10 +133,13 @@ if [ "$failed" -ne 0 ]; then
     exit 1
 fi
 
-# The new inputs that add coverage join the kept corpus.
+# The new inputs that add coverage join the kept corpus, the targets at the same time.
+w=0
 for target in "${targets[@]}"; do
-    (cd "$work" && "$build/fuzz/fuzz_$target" -merge=1 "$kept/$target" "$work/$target-new" \
-        -close_fd_mask=3 -timeout=10 -rss_limit_mb=2048 2>&1) |
-        sed -n "s|^MERGE-OUTER: \(.*new files.*\)|fuzz: $target, kept corpus: \1|p"
+    (cd "$work" && taskset -c "${cores[$w]}" "$build/fuzz/fuzz_$target" -merge=1 \
+        "$kept/$target" "$work/$target-new" -close_fd_mask=3 -timeout=10 -rss_limit_mb=2048 \
+        2>&1 | sed -n "s|^MERGE-OUTER: \(.*new files.*\)|fuzz: $target, kept corpus: \1|p") &
+    w=$((w + perTarget))
 done
+wait
 echo "fuzz: no failure in $seconds seconds"
