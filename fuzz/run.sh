@@ -3,7 +3,8 @@
 # (default 1), all at the same time, each worker pinned to a core of its own:
 #   load_scene     loadScene alone
 #   render_frames  a load, then a few frames on small surfaces with odd settings, each frame
-#                  drawn on one thread and in bands and compared
+#                  drawn on one thread and in bands and compared; a scene counted at more
+#                  than 2000 points and elements is left to load_scene
 #   text_files     the parameter file, the marker file and win.ini, damaged
 # Seeds: fuzz/seeds/, the sample scenes, the test scenes, and the corpus kept from earlier runs
 # in $QZ_FUZZ_CORPUS (default ~/.cache/qzsaver-fuzz, outside the repository), into which the
