@@ -16,14 +16,22 @@
 #include "render/renderer.h"
 #include "render/shading.h"
 #include "saver/motion.h"
+#include "geometry/count.h"
+#include "scene/annotate.h"
 #include "scene/loader.h"
+#include "scene/loadfault.h"
+#include "scene/options.h"
+#include "scene/reader.h"
+#include "scene/textstore.h"
 #include "target_setup.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -42,10 +50,34 @@ const int colourChoices[] = {1 << 24, 256, 16, 2};
 constexpr int bandThreads = 3;
 
 // A frame costs about a pass over the points and the elements, and one input should stay
-// within a few milliseconds: only the first elements of a large scene are drawn, and a scene
-// with many points and elements draws one frame only.
+// within a few milliseconds. A scene whose counting pass finds more points and elements than
+// largeScene is not loaded at all: its statement pass and clean-up would cost many times its
+// frames, and the load target covers such loads. The counts are 16-bit figures that a file can
+// wrap back to small ones, so the tables may still come out larger: then only the first
+// elements are drawn, for one frame.
+constexpr int largeScene = 2000;
 constexpr int drawnElements = 2000;
-constexpr int largeScene = 6000;
+
+// The points and elements the counting pass finds in the input (with what copy blocks,
+// rotations and drags add), from the loader's own passes before any table is built: -1 when
+// they fault (the load then fails as quickly), 32767 when a figure wraps below 0. Leaves the
+// load state for resetLoadState.
+int countedSize(const uint8_t* data, size_t size) {
+    resetLoadState();
+    resetLoadWork();
+    try {
+        fillTextStoreFrom(std::string_view(reinterpret_cast<const char*>(data), size));
+        extractOptions();
+        annotateBlockHeaders(textStore.chunkCount);
+        countScene();
+    } catch (const LoadFault&) {
+        return -1;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    if (scene.pointCount < 0 || scene.elementCount < 0) return 32767;
+    return scene.pointCount + scene.elementCount;
+}
 
 unsigned char byteFromEnd(const uint8_t* data, size_t size, size_t k) {
     return size >= k ? data[size - k] : 0;
@@ -87,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int colours = colourChoices[last % std::size(colourChoices)];
     int frames = 1 + (last >> 2) % 4;
 
+    // Rejected: libFuzzer keeps no large scene in this target's corpus.
+    if (countedSize(data, size) > largeScene) return -1;
     const std::string path = writeInputFile("frames.qzl", data, size);
     // Each input starts from the program-start state, so a report can be replayed alone.
     resetLoadState();

@@ -3,7 +3,8 @@
 # (default 1), all at the same time, each worker pinned to a core of its own:
 #   load_scene     loadScene alone
 #   render_frames  a load, then a few frames on small surfaces with odd settings, each frame
-#                  drawn on one thread and in bands and compared
+#                  drawn on one thread and in bands and compared; a scene counted at more
+#                  than 2000 points and elements is left to load_scene
 #   text_files     the parameter file, the marker file and win.ini, damaged
 # Seeds: fuzz/seeds/, the sample scenes, the test scenes, and the corpus kept from earlier runs
 # in $QZ_FUZZ_CORPUS (default ~/.cache/qzsaver-fuzz, outside the repository), into which the
@@ -133,10 +134,13 @@ if [ "$failed" -ne 0 ]; then
     exit 1
 fi
 
-# The new inputs that add coverage join the kept corpus.
+# The new inputs that add coverage join the kept corpus, the targets at the same time.
+w=0
 for target in "${targets[@]}"; do
-    (cd "$work" && "$build/fuzz/fuzz_$target" -merge=1 "$kept/$target" "$work/$target-new" \
-        -close_fd_mask=3 -timeout=10 -rss_limit_mb=2048 2>&1) |
-        sed -n "s|^MERGE-OUTER: \(.*new files.*\)|fuzz: $target, kept corpus: \1|p"
+    (cd "$work" && taskset -c "${cores[$w]}" "$build/fuzz/fuzz_$target" -merge=1 \
+        "$kept/$target" "$work/$target-new" -close_fd_mask=3 -timeout=10 -rss_limit_mb=2048 \
+        2>&1 | sed -n "s|^MERGE-OUTER: \(.*new files.*\)|fuzz: $target, kept corpus: \1|p") &
+    w=$((w + perTarget))
 done
+wait
 echo "fuzz: no failure in $seconds seconds"

@@ -14,10 +14,10 @@ cmake --build build -j"$(nproc)" --target qzsaver
 windir=$(mktemp -d)
 printf '%s/\r\n' "$PWD/samples" > "$windir/qz!saver.inf"
 cd samples
-if [ -z "${DISPLAY:-}" ] && [ -z "${QZSAVER_DISPLAY:-}" ]; then
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QZSAVER_DISPLAY:-}" ]; then
     # No desktop: play 30 virtual seconds headless and keep the frames as pictures.
     frames=$(mktemp -d)
-    echo "demo: no DISPLAY; playing headless, frames go to $frames"
+    echo "demo: no DISPLAY or WAYLAND_DISPLAY; playing headless, frames go to $frames"
     QZSAVER_DISPLAY=headless QZSAVER_WINDIR="$windir" QZSAVER_MAX_FRAMES=${QZSAVER_MAX_FRAMES:-1500} \
         QZSAVER_CAPTURE="$frames" ../build/qzsaver /s "$@"
     echo "demo: $(ls "$frames" | wc -l) frames in $frames"

@@ -52,13 +52,7 @@ covered() {
 poll 10 covered || fail "the saver does not cover the output"
 changing() { wshot "$work/b.png" && ! same "$work/a.png" "$work/b.png" 640x400+0+0; }
 poll 5 changing || fail "the frames do not change"
-gone "$saver" && fail "the saver ended"
-kill -TERM "$saver"
-poll 2 gone "$saver" || fail "the saver still runs 2 s after SIGTERM"
-wait "$saver"
-status=$?
-saver=""
-[ "$status" -eq 0 ] || fail "the saver ended with status $status after SIGTERM"
+ends_on_sigterm "the saver"
 
 # weston tells no idle time: --idle says so and ends with status 1.
 wl_user_command qzsaver --idle 2

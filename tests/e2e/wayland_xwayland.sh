@@ -32,11 +32,5 @@ drawing() { output_shot HEADLESS-1 "$work/a.png" && at_least "$(lit "$work/a.png
 poll 10 drawing || fail "the X saver draws nothing"
 changing() { output_shot HEADLESS-1 "$work/b.png" && ! same "$work/a.png" "$work/b.png" 480x320+0+0; }
 poll 5 changing || fail "the X saver's frames do not change"
-gone "$saver" && fail "the X saver ended"
-kill -TERM "$saver"
-poll 2 gone "$saver" || fail "the X saver still runs 2 s after SIGTERM"
-wait "$saver"
-status=$?
-saver=""
-[ "$status" -eq 0 ] || fail "the X saver ended with status $status after SIGTERM"
+ends_on_sigterm "the X saver"
 echo "wayland_xwayland: passed"

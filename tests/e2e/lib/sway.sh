@@ -7,6 +7,8 @@
 #                                  removes the folder
 #   fail MESSAGE…                  reports MESSAGE with the pids and the ends of the saver's
 #                                  and the compositor's logs, and exits 1
+#   ends_on_sigterm WHAT           fails unless the saver (pid in saver) still runs, and ends
+#                                  within 2 s of a SIGTERM with status 0 (WHAT names it)
 #   wayland_setup WORK BUILD       exits 77 unless this qzsaver has a Wayland backend and the
 #                                  tools are there; then as hosts_setup, and a private runtime
 #                                  folder WORK/run for the compositor's socket
@@ -38,6 +40,16 @@ wayland_cleanup() {
     [ -n "$weston" ] && kill "$weston" 2>/dev/null
     sway_stop
     rm -rf "$work"
+}
+ends_on_sigterm() {
+    local what=$1 status
+    gone "$saver" && fail "$what ended"
+    kill -TERM "$saver"
+    poll 2 gone "$saver" || fail "$what still runs 2 s after SIGTERM"
+    wait "$saver"
+    status=$?
+    saver=""
+    [ "$status" -eq 0 ] || fail "$what ended with status $status after SIGTERM"
 }
 fail() {
     local compositor="sway pid ${SWAY_PID:-none}" log
