@@ -4,6 +4,7 @@
 // of the saver and of the X server over 6 seconds, the time from the start to the first
 // frame, and the time from SIGTERM to the exit; at the end, per scene, the range of the
 // saver's share of a core both ways and the default's over the cheaper of the two.
+#include "saver_process.h"
 #include "support/xvfb_process.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +24,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace saverprocess;
 using namespace std::chrono_literals;
 
 // Written by main before the benchmarks run.
@@ -56,30 +57,6 @@ std::string torusScene() {
     return text + "ENDPLANE\r\nENDOBJECT\r\n";
 }
 
-// User + system time of process PID so far, in seconds.
-double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14) utime = std::atof(field.c_str());
-        if (i == 15) {
-            stime = std::atof(field.c_str());
-            break;
-        }
-    }
-    return (utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // Per scene and thread option, the saver's share of a core in each run.
 std::map<std::string, std::map<std::string, std::vector<double>>> shares;
 
@@ -89,31 +66,15 @@ void hostedRun(benchmark::State& state, const std::string& scene, const std::str
                const std::string& threads) {
     const std::string err = work + "/stderr.txt";
     for (auto _ : state) {
-        std::ofstream(err, std::ios::trunc).close(); // nothing of the run before
+        std::vector<std::string> args = {"--root", "--folder", folder};
+        if (!threads.empty()) args.insert(args.end(), {"--threads", threads});
         const auto started = Clock::now();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 2);
-            std::string display = "DISPLAY=" + server.name, home = "HOME=" + work;
-            char* env[] = {display.data(), home.data(), const_cast<char*>("QZSAVER_FPS=1"),
-                           nullptr};
-            const std::string program = std::string(QZ_BINARY_DIR) + "/qzsaver";
-            if (threads.empty())
-                execle(program.c_str(), program.c_str(), "--root", "--folder", folder.c_str(),
-                       static_cast<char*>(nullptr), env);
-            else
-                execle(program.c_str(), program.c_str(), "--root", "--folder", folder.c_str(),
-                       "--threads", threads.c_str(), static_cast<char*>(nullptr), env);
-            _exit(127);
-        }
+        const pid_t pid =
+            startSaver(std::string(QZ_BINARY_DIR) + "/qzsaver", args,
+                       {"DISPLAY=" + server.name, "HOME=" + work, "QZSAVER_FPS=1"}, err);
         // The first frame: the saver reports it on standard error.
         std::string log;
-        while ((log = readText(err)).find("fps: first frame") == std::string::npos &&
-               Clock::now() - started < 60s)
-            std::this_thread::sleep_for(1ms);
-        const double firstFrameMs =
-            std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        const double firstFrameMs = awaitFirstFrame(err, started, log);
         const size_t at = log.find("fps: first frame ");
         const double reportedMs = at == std::string::npos ? 0 : std::atof(log.c_str() + at + 17);
 

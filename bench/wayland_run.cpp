@@ -8,6 +8,7 @@
 // one by nothing; a last case lifts the output's refresh to 1000 Hz to show what the Wayland
 // path draws unpaced.
 #include "host_steal.h"
+#include "saver_process.h"
 #include "support/xvfb_process.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +27,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace saverprocess;
 using namespace std::chrono_literals;
 
 // Written by main before the benchmarks run.
@@ -34,29 +35,6 @@ XvfbProcess xServer;
 pid_t swayPid = -1;
 std::string work;        // scratch: the scene folder, HOME, the runtime folder, standard error
 std::string waylandName; // the sway socket's name in work/run
-
-double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14) ticks += std::atof(field.c_str());
-        if (i == 15) {
-            ticks += std::atof(field.c_str());
-            break;
-        }
-    }
-    return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 // A headless sway with one 1920 x 1080 output, as nobody when we are root. False without sway.
 bool startSway() {
@@ -119,30 +97,10 @@ void saverRun(benchmark::State& state, std::vector<std::string> env, std::vector
     env.push_back("QZSAVER_WINDIR=" + work);
     env.push_back("QZSAVER_FPS=1");
     for (auto _ : state) {
-        std::ofstream(err, std::ios::trunc).close();
         const auto started = Clock::now();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 2);
-            std::vector<char*> envp, argv;
-            for (std::string& e : env)
-                envp.push_back(e.data());
-            envp.push_back(nullptr);
-            const std::string program = std::string(QZ_BINARY_DIR) + "/qzsaver";
-            argv.push_back(const_cast<char*>(program.c_str()));
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execve(program.c_str(), argv.data(), envp.data());
-            _exit(127);
-        }
+        const pid_t pid = startSaver(std::string(QZ_BINARY_DIR) + "/qzsaver", args, env, err);
         std::string log;
-        while ((log = readText(err)).find("fps: first frame") == std::string::npos &&
-               Clock::now() - started < 60s)
-            std::this_thread::sleep_for(1ms);
-        const double firstFrameMs =
-            std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        const double firstFrameMs = awaitFirstFrame(err, started, log);
         std::this_thread::sleep_for(1s);
         const double cpu0 = cpuSeconds(pid);
         const auto from = Clock::now();

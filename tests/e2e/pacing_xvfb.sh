@@ -6,10 +6,8 @@
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-for tool in Xvfb xdpyinfo; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
 . "$(dirname "$0")/lib/xvfb.sh"
+need_tools Xvfb xdpyinfo
 
 work=$(mktemp -d /tmp/qz-pacing-XXXXXX)
 saver=""

@@ -32,9 +32,7 @@ fi
 hosts_begin() {
     HOST_NAME=$1
     shift
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-    done
+    need_tools "$@"
     WORK=$(mktemp -d "/tmp/qz-$HOST_NAME-XXXXXX")
     HOST="" SAVERS=""
     trap hosts_cleanup EXIT
@@ -53,9 +51,7 @@ fail() {
 
 hosts_setup() {
     local work=$1 build=$2
-    for tool in import convert compare setpriv; do
-        command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-    done
+    need_tools import convert compare setpriv
     mkdir -p "$work/empty"
     # Asked without a display and headless, a saver without hosted mode would just play one
     # frame; one with it prints its usage.

@@ -25,11 +25,9 @@
 SWAY_PID=""
 
 wayland_begin() {
-    local name=$1 tool
+    local name=$1
     shift
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-    done
+    need_tools "$@"
     work=$(mktemp -d "/tmp/qz-$name-XXXXXX")
     saver="" weston=""
     trap wayland_cleanup EXIT
@@ -62,10 +60,8 @@ fail() {
 }
 
 wayland_setup() {
-    local work=$1 build=$2 tool
-    for tool in sway swaymsg grim convert setpriv; do
-        command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-    done
+    local work=$1 build=$2
+    need_tools sway swaymsg grim convert setpriv
     if ! QZSAVER_DISPLAY=headless "$build/qzsaver" --help 2>&1 | grep -q -e '--wayland'; then
         echo "skipped: this qzsaver has no Wayland backend"
         exit 77
