@@ -5,6 +5,7 @@
 #include "raster/gdi.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -108,6 +109,62 @@ extern RowStores rowStores;
 // directly (the same pixels as the general fill). Tests and benchmarks may clear it to
 // compare, while no other thread draws.
 extern bool monotonePath;
+
+// Stores COLOUR in the N pixels at DST at memset speed however large the block (a whole
+// surface too).
+void fillBlock(uint32_t* dst, size_t n, uint32_t colour);
+
+// ---- Coverage ---------------------------------------------------------------------------
+
+// Whether DC's cover mask applies to its target: set, and sized for it. A mask of another
+// size is ignored, so that no call reads or writes beyond its rows.
+inline bool coverApplies(const DeviceContext& dc) {
+    return dc.cover && dc.target && dc.cover->width == dc.target->width &&
+           dc.cover->height == dc.target->height;
+}
+
+// The words of row Y of MASK.
+inline uint64_t* coverRow(CoverMask& mask, int y) {
+    return mask.bits.data() + size_t(y) * size_t(mask.stride);
+}
+
+// N bits of a mask word from bit B on (1 <= N, B + N <= 64).
+inline uint64_t bitRange(int b, int n) {
+    return (n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1) << b;
+}
+
+// Covers pixels x0 .. x0 + n - 1 of the mask row ROW and calls RUN(x, len) for each stretch
+// of them that was uncovered, left to right; a stretch runs on across words.
+template <class Run> inline void coverSpan(uint64_t* row, int x0, int n, Run run) {
+    int start = 0, length = 0; // the stretch gathered so far
+    for (int x = x0, end = x0 + n; x < end;) {
+        const int w = x >> 6, b = x & 63, len = std::min(64 - b, end - x);
+        const uint64_t wanted = bitRange(b, len);
+        uint64_t open = ~row[w] & wanted;
+        row[w] |= wanted;
+        while (open) {
+            const int s = std::countr_zero(open), l = std::countr_one(open >> s);
+            const int px = (w << 6) + s;
+            if (length && start + length == px) {
+                length += l;
+            } else {
+                if (length) run(start, length);
+                start = px, length = l;
+            }
+            open &= ~bitRange(s, l);
+        }
+        x += len;
+    }
+    if (length) run(start, length);
+}
+
+// Whether the interior of the polygon with those vertices is wholly covered in DC's cover
+// mask (which applies).
+bool interiorCovered(const DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count);
+
+// paintSpan on the pixels of the span that MASK leaves uncovered, covering them.
+void paintUncoveredSpan(Surface& surface, const Paint& paint, CoverMask& mask, int y, int x0,
+                        int x1);
 
 // The rows a drawing call of DC may change: its clip rows within its target (none when
 // top >= bottom).

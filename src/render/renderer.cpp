@@ -30,6 +30,25 @@ void pointsPass(DeviceContext& dc) {
     drawPointRange(dc, 1, framePoints(), true);
 }
 
+// The points pass of a frame whose planes are drawn nearest first: the frame is cleared, and
+// the discs and labels drawn, only when there are some to draw under the planes. Returns
+// whether it was.
+bool pointsPassUnder(DeviceContext& dc) {
+    const uint32_t flags = settings.settingsFlags;
+    const bool pointsOn = (flags & flagPoints) != 0;
+    bool under = pointsOn && (flags & flagLabels);
+    int16_t box[4];
+    for (int i = 1; i <= framePoints(); ++i) {
+        projectPoint(i);
+        under = under || (pointsOn && scene.pointRadius[i] > 0 &&
+                          discBox(i, dc.target->width, dc.target->height, box));
+    }
+    if (!under) return false;
+    clearSurface(dc, frameBackground());
+    drawPointRange(dc, 1, framePoints(), false);
+    return true;
+}
+
 // Element E's kept segments in its line colour.
 void drawLineElement(DeviceContext& dc, int e) {
     static std::vector<int16_t> xs, ys;
@@ -63,14 +82,36 @@ namespace {
 // plane that takes the shade carried in drawing order.
 std::vector<PlaneFill> fills;
 
-void prepareFills(bool shadingOn) {
+// Returns whether some plane takes the carried shade.
+bool prepareFills(bool shadingOn) {
     const int elements = frameElements();
     if (int(fills.size()) < elements + 1) fills.resize(size_t(elements) + 1);
+    bool carried = false;
     for (int e = 1; e <= elements; ++e) {
         if (!scene.elementIsPlane[e]) continue;
         const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
-        fills[size_t(e)] = std::isnan(shade) ? PlaneFill{-1, {}} : planeFillOf(e, shade);
+        const bool none = std::isnan(shade);
+        fills[size_t(e)] = none ? PlaneFill{-1, {}} : planeFillOf(e, shade);
+        carried = carried || none;
     }
+    return carried;
+}
+
+// The fills of the planes that take the carried shade, worked out in drawing order (farthest
+// first) as drawPlane would, before the planes are drawn nearest first; leaves planeShade as
+// the last plane drawn leaves it.
+void carryFills() {
+    double carried = shading.planeShade;
+    for (int k = frameElements(); k >= 1; --k) {
+        const int e = depthElement(k);
+        if (collectPlaneVertices(e) <= 1) continue;
+        PlaneFill& fill = fills[size_t(e)];
+        if (fill.pattern >= 0)
+            carried = shading.planeShades[size_t(e)];
+        else
+            fill = planeFillOf(e, carried);
+    }
+    shading.planeShade = carried;
 }
 
 // Plane E filled as choosePlaneFill would fill it. NULL_PEN tells whether DC's pen is already
@@ -99,12 +140,58 @@ void drawPlane(DeviceContext& dc, int e, bool shadingOn, bool& nullPen) {
 // list once the list has.
 constexpr int recordsAhead = 24, listAhead = 16, pointsAhead = 8;
 
-void solidElements(DeviceContext& dc) {
+// The planes nearest first under the frame's cover mask, every fill worked out already; the
+// background then fills what no plane covers, unless UNDER (the frame was cleared and holds
+// discs or labels). With shading on and no plane taking the carried shade, planeShade is left
+// as the farthest-first order leaves it: the shade of the nearest plane drawn.
+void planesNearestFirst(DeviceContext& dc, bool nearestShade, bool under) {
+    dc.cover = &frameCover(dc);
+    uncoverRows(dc);
+    selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
+    bool shadeLeft = !nearestShade;
+    const uint32_t* positions = markPositions();
+    const uint8_t* flags = markFlags();
+    const int elements = frameElements();
+    for (int k = 1; k <= elements; ++k) {
+        if (k + recordsAhead <= elements) {
+            const int ahead = depthElement(k + recordsAhead);
+            __builtin_prefetch(&scene.elementSlots[size_t(ahead)]);
+            __builtin_prefetch(&scene.elementPointCount[size_t(ahead)]);
+            __builtin_prefetch(&fills[size_t(ahead)]);
+        }
+        if (k + listAhead <= elements)
+            __builtin_prefetch(&elementPoint(depthElement(k + listAhead), 1));
+        if (k + pointsAhead <= elements) {
+            const int ahead = depthElement(k + pointsAhead);
+            const int n = std::min(usedSlots(ahead), 4);
+            for (int s = 1; s <= n; ++s) {
+                const int p = pointOf(ahead, s);
+                __builtin_prefetch(&positions[p]);
+                __builtin_prefetch(&flags[p]);
+            }
+        }
+        const int e = depthElement(k);
+        const int n = collectPlaneVertices(e);
+        if (n <= 1) continue;
+        if (!shadeLeft) shading.planeShade = shading.planeShades[size_t(e)], shadeLeft = true;
+        applyPlaneFill(dc, fills[size_t(e)]);
+        polygon(dc, scene.polygonX.data(), scene.polygonY.data(), n);
+    }
+    if (!under) fillUncovered(dc, frameBackground());
+    dc.cover = nullptr;
+}
+
+void solidElements(DeviceContext& dc, bool frontToBack, bool under) {
     buildSortKeys();
     sortRange(1, frameElements());
     shadePlanes();
     const bool shadingOn = (settings.settingsFlags & flagShading) != 0;
-    prepareFills(shadingOn);
+    const bool carried = prepareFills(shadingOn);
+    if (frontToBack) {
+        if (shadingOn && carried) carryFills();
+        planesNearestFirst(dc, shadingOn && !carried, under);
+        return;
+    }
     const uint32_t* positions = markPositions();
     const uint8_t* flags = markFlags();
     bool nullPen = false;
@@ -156,11 +243,18 @@ void renderScene(DeviceContext& dc) {
     if (bands) {
         renderInBands(dc);
     } else {
-        setUpFrame(dc, true);
-        pointsPass(dc);
+        setUpFrame(dc, false);
+        const bool frontToBack = frontToBackFits(dc);
+        bool under = true;
+        if (frontToBack) {
+            under = pointsPassUnder(dc);
+        } else {
+            clearSurface(dc, frameBackground());
+            pointsPass(dc);
+        }
         markPoints(dc.target->width, dc.target->height);
         if (display.solidMode)
-            solidElements(dc);
+            solidElements(dc, frontToBack, under);
         else
             wireframe(dc);
     }
