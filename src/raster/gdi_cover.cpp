@@ -23,25 +23,7 @@ void uncoverRows(DeviceContext& dc) {
 }
 
 bool boxCovered(const DeviceContext& dc, int x0, int y0, int x1, int y1) {
-    if (!gdi::coverApplies(dc)) return false;
-    const gdi::Rows rows = gdi::clipRows(dc);
-    x0 = std::max(x0, 0), x1 = std::min(x1, dc.target->width);
-    y0 = std::max(y0, rows.top), y1 = std::min(y1, rows.bottom);
-    if (x0 >= x1 || y0 >= y1) return true;
-    const int first = x0 >> 6, last = (x1 - 1) >> 6;
-    const uint64_t head = ~uint64_t(0) << (x0 & 63);
-    const uint64_t tail = ~uint64_t(0) >> (63 - ((x1 - 1) & 63));
-    for (int y = y0; y < y1; ++y) {
-        const uint64_t* row = gdi::coverRow(*dc.cover, y);
-        if (first == last) {
-            if ((~row[first] & head & tail) != 0) return false;
-            continue;
-        }
-        if ((~row[first] & head) != 0 || (~row[last] & tail) != 0) return false;
-        for (int w = first + 1; w < last; ++w)
-            if (~row[w] != 0) return false;
-    }
-    return true;
+    return gdi::coverApplies(dc) && gdi::coveredIn(dc, x0, y0, x1, y1);
 }
 
 void fillUncovered(DeviceContext& dc, Rgb colour) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -285,28 +286,31 @@ followRunsSolidAvx512(Runs& r, uint32_t* pixels, int w, uint32_t colour) {
     followRuns(r, Avx512Runs{pixels, w, colour});
 }
 
-// Spans under a cover mask, sixteen pixels a step: the step's sixteen mask bits, taken from
-// the two words they may straddle (a row's spare word keeps the second one in the row), pick
-// the pixels to store in two masked 8-pixel stores, and are then all set. No branch on how
-// much of a span is covered.
+// Spans under a cover mask, up to 48 pixels a step: the step's mask bits, read at once from
+// the byte that holds the first one's (coverBytes), pick the pixels to store in masked
+// 8-pixel stores and are then all set. No branch on how much of a span is covered.
 struct Avx512CoverFill {
     uint32_t colour;
     uint64_t* mask;
     size_t stride;
     __attribute__((target("avx2,avx512f,avx512vl"))) void operator()(uint32_t* row, int x, int n,
                                                                      int y) const {
-        uint64_t* const bits = mask + size_t(y) * stride;
+        uint8_t* const bytes = reinterpret_cast<uint8_t*>(mask + size_t(y) * stride);
         const __m256i c = _mm256_set1_epi32(int(colour));
-        for (int i = 0; i < n; i += 16) {
-            const int at = x + i, b = at & 63;
-            uint64_t* const word = bits + (at >> 6);
-            const unsigned wanted = (1u << std::min(16, n - i)) - 1;
-            unsigned __int128 pair = word[0] | (unsigned __int128)word[1] << 64;
-            const unsigned open = ~unsigned(pair >> b) & wanted;
-            pair |= (unsigned __int128)wanted << b;
-            word[0] = uint64_t(pair), word[1] = uint64_t(pair >> 64);
-            _mm256_mask_storeu_epi32(row + at, __mmask8(open), c);
-            _mm256_mask_storeu_epi32(row + at + 8, __mmask8(open >> 8), c);
+        for (int i = 0; i < n; i += 48) {
+            const int at = x + i, len = std::min(48, n - i);
+            uint8_t* const p = bytes + (at >> 3);
+            uint64_t bits;
+            std::memcpy(&bits, p, sizeof bits);
+            const uint64_t wanted = (uint64_t(1) << len) - 1;
+            const uint64_t open = ~(bits >> (at & 7)) & wanted;
+            bits |= wanted << (at & 7);
+            std::memcpy(p, &bits, sizeof bits);
+            uint32_t* const dst = row + at;
+            _mm256_mask_storeu_epi32(dst, __mmask8(open), c);
+            _mm256_mask_storeu_epi32(dst + 8, __mmask8(open >> 8), c);
+            for (int j = 16; j < len; j += 8)
+                _mm256_mask_storeu_epi32(dst + j, __mmask8(open >> j), c);
         }
     }
 };
@@ -510,16 +514,6 @@ void fillInterior(Surface& surface, Rows rows, const Paint& paint, CoverMask* co
 }
 
 } // namespace
-
-// The interior lies in the box of the vertices, its right column and bottom row left out.
-bool interiorCovered(const DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count) {
-    int left = xs[0], right = xs[0], top = ys[0], bottom = ys[0];
-    for (int i = 1; i < count; ++i) {
-        left = std::min<int>(left, xs[i]), right = std::max<int>(right, xs[i]);
-        top = std::min<int>(top, ys[i]), bottom = std::max<int>(bottom, ys[i]);
-    }
-    return boxCovered(dc, left, top, right, bottom);
-}
 
 bool canRunRowStores(RowStores stores) {
     if (stores == RowStores::plain) return true;
