@@ -82,34 +82,39 @@ namespace {
 // plane that takes the shade carried in drawing order.
 std::vector<PlaneFill> fills;
 
-// Returns whether some plane takes the carried shade.
-bool prepareFills(bool shadingOn) {
+void prepareFills(bool shadingOn) {
     const int elements = frameElements();
     if (int(fills.size()) < elements + 1) fills.resize(size_t(elements) + 1);
-    bool carried = false;
     for (int e = 1; e <= elements; ++e) {
         if (!scene.elementIsPlane[e]) continue;
         const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
-        const bool none = std::isnan(shade);
-        fills[size_t(e)] = none ? PlaneFill{-1, {}} : planeFillOf(e, shade);
-        carried = carried || none;
+        fills[size_t(e)] = std::isnan(shade) ? PlaneFill{-1, {}} : planeFillOf(e, shade);
     }
-    return carried;
 }
 
-// The fills of the planes that take the carried shade, worked out in drawing order (farthest
-// first) as drawPlane would, before the planes are drawn nearest first; leaves planeShade as
-// the last plane drawn leaves it.
+// Whether some plane has no shade of its own this frame (shading on).
+bool someShadeMissing() {
+    const int elements = frameElements();
+    for (int e = 1; e <= elements; ++e)
+        if (std::isnan(shading.planeShades[size_t(e)])) return true;
+    return false;
+}
+
+// The fills of the planes without a shade of their own, worked out in drawing order
+// (farthest first) as drawPlane would, before the planes are drawn nearest first; leaves
+// planeShade as the last plane drawn leaves it.
 void carryFills() {
+    const int elements = frameElements();
+    if (int(fills.size()) < elements + 1) fills.resize(size_t(elements) + 1);
     double carried = shading.planeShade;
-    for (int k = frameElements(); k >= 1; --k) {
+    for (int k = elements; k >= 1; --k) {
         const int e = depthElement(k);
         if (collectPlaneVertices(e) <= 1) continue;
-        PlaneFill& fill = fills[size_t(e)];
-        if (fill.pattern >= 0)
-            carried = shading.planeShades[size_t(e)];
+        const double shade = shading.planeShades[size_t(e)];
+        if (std::isnan(shade))
+            fills[size_t(e)] = planeFillOf(e, carried);
         else
-            fill = planeFillOf(e, carried);
+            carried = shade;
     }
     shading.planeShade = carried;
 }
@@ -140,15 +145,16 @@ void drawPlane(DeviceContext& dc, int e, bool shadingOn, bool& nullPen) {
 // list once the list has.
 constexpr int recordsAhead = 24, listAhead = 16, pointsAhead = 8;
 
-// The planes nearest first under the frame's cover mask, every fill worked out already; the
-// background then fills what no plane covers, unless UNDER (the frame was cleared and holds
-// discs or labels). With shading on and no plane taking the carried shade, planeShade is left
-// as the farthest-first order leaves it: the shade of the nearest plane drawn.
-void planesNearestFirst(DeviceContext& dc, bool nearestShade, bool under) {
+// The planes nearest first under the frame's cover mask, the fills of planes without a shade
+// of their own worked out already (CARRIED) by carryFills; only the planes drawn have their
+// fills worked out. The background then fills what no plane covers, unless UNDER (the frame
+// was cleared and holds discs or labels). With shading on and no carried planes, planeShade
+// is left as the farthest-first order leaves it: the shade of the nearest plane drawn.
+void planesNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool under) {
     dc.cover = &frameCover(dc);
     uncoverRows(dc);
     selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
-    bool shadeLeft = !nearestShade;
+    bool shadeLeft = !shadingOn || carried;
     const uint32_t* positions = markPositions();
     const uint8_t* flags = markFlags();
     const int elements = frameElements();
@@ -157,10 +163,12 @@ void planesNearestFirst(DeviceContext& dc, bool nearestShade, bool under) {
             const int ahead = depthElement(k + recordsAhead);
             __builtin_prefetch(&scene.elementSlots[size_t(ahead)]);
             __builtin_prefetch(&scene.elementPointCount[size_t(ahead)]);
-            __builtin_prefetch(&fills[size_t(ahead)]);
         }
-        if (k + listAhead <= elements)
-            __builtin_prefetch(&elementPoint(depthElement(k + listAhead), 1));
+        if (k + listAhead <= elements) {
+            const int ahead = depthElement(k + listAhead);
+            __builtin_prefetch(&elementPoint(ahead, 1));
+            if (shadingOn) __builtin_prefetch(&shading.planeShades[size_t(ahead)]);
+        }
         if (k + pointsAhead <= elements) {
             const int ahead = depthElement(k + pointsAhead);
             const int n = std::min(usedSlots(ahead), 4);
@@ -173,8 +181,9 @@ void planesNearestFirst(DeviceContext& dc, bool nearestShade, bool under) {
         const int e = depthElement(k);
         const int n = collectPlaneVertices(e);
         if (n <= 1) continue;
-        if (!shadeLeft) shading.planeShade = shading.planeShades[size_t(e)], shadeLeft = true;
-        applyPlaneFill(dc, fills[size_t(e)]);
+        const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
+        if (!shadeLeft) shading.planeShade = shade, shadeLeft = true;
+        applyPlaneFill(dc, std::isnan(shade) ? fills[size_t(e)] : planeFillOf(e, shade));
         polygon(dc, scene.polygonX.data(), scene.polygonY.data(), n);
     }
     if (!under) fillUncovered(dc, frameBackground());
@@ -186,12 +195,13 @@ void solidElements(DeviceContext& dc, bool frontToBack, bool under) {
     sortRange(1, frameElements());
     shadePlanes();
     const bool shadingOn = (settings.settingsFlags & flagShading) != 0;
-    const bool carried = prepareFills(shadingOn);
     if (frontToBack) {
-        if (shadingOn && carried) carryFills();
-        planesNearestFirst(dc, shadingOn && !carried, under);
+        const bool carried = shadingOn && someShadeMissing();
+        if (carried) carryFills();
+        planesNearestFirst(dc, shadingOn, carried, under);
         return;
     }
+    prepareFills(shadingOn);
     const uint32_t* positions = markPositions();
     const uint8_t* flags = markFlags();
     bool nullPen = false;
