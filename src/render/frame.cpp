@@ -196,6 +196,42 @@ int collectVertices(int e, int16_t* xs, int16_t* ys, int room) {
                            : collectVerticesOf<false>(e, xs, ys, room);
 }
 
+int collectFillVertices(int e, int16_t* xs, int16_t* ys, int room, int& listed) {
+    const int count = slots(e);
+    const unsigned stored = unsigned(storedPoints());
+    const int16_t* list = &elementPoint(e, 0);
+    const uint8_t* flags = marks.flags.data();
+    const uint32_t* xy = marks.xy.data();
+    auto pointAt = [&](int slot) {
+        const int q = list[slot];
+        return unsigned(q) < stored ? q : 0;
+    };
+    int n = 0, all = 0;
+    uint32_t first = 0, last = 0; // packed positions of the first and the last vertex kept
+    auto keep = [&](int p) {
+        const uint32_t at = xy[p];
+        ++all;
+        if (n > 0 && at == last) return true;
+        if (n == room) return false;
+        if (n == 0) first = at;
+        xs[n] = int16_t(at), ys[n] = int16_t(at >> 16);
+        last = at, ++n;
+        return true;
+    };
+    int p = pointAt(1);
+    if ((flags[p] & markStart) && !keep(p)) return listed = -1, -1;
+    for (int k = 1; k <= count; ++k) {
+        const int c = pointAt(k);
+        if ((flags[p] & markGuard) &&
+            (flags[c] & (markGuard | markFront)) == (markGuard | markFront) && !keep(c))
+            return listed = -1, -1;
+        p = c;
+    }
+    listed = all;
+    if (n > 1 && last == first) --n;
+    return n;
+}
+
 int elementSlots(int e) {
     return slots(e);
 }

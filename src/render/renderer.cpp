@@ -57,88 +57,107 @@ int collectPlaneVertices(int e) {
 
 namespace {
 
-// Per element, the fill of a plane with a shade of its own this frame, found in element order
-// before the planes are drawn: the arithmetic (four divisions a plane) then overlaps from
-// plane to plane instead of holding up each polygon of the depth order. Pattern -1 marks a
-// plane that takes the shade carried in drawing order.
-std::vector<PlaneFill> fills;
+// What the depth walk needs of each element, gathered in element order before it: the walk
+// visits elements all over the tables, and reading one record each instead of the element's
+// point list, its points' marks and its fill leaves it waiting on far less memory.
+struct alignas(32) ElementRecord { // two a cache line, never across one
+    enum Kind : uint8_t {
+        line,    // not a plane
+        empty,   // a plane with at most one vertex: drawn as nothing, changes no state
+        held,    // a plane whose vertices are here
+        tooLong, // a plane with more vertices than the record holds: collected in the walk
+    };
+    static constexpr int room = 6;
+    Kind kind;
+    int8_t pattern; // the fill's; -1 when the plane takes the shade carried in drawing order
+    uint8_t count;  // vertices held
+    Rgb colour;
+    int16_t xs[room], ys[room];
+};
+static_assert(sizeof(ElementRecord) == 32);
 
-void prepareFills(bool shadingOn) {
-    const int elements = frameElements();
-    if (int(fills.size()) < elements + 1) fills.resize(size_t(elements) + 1);
-    for (int e = 1; e <= elements; ++e) {
-        if (!scene.elementIsPlane[e]) continue;
-        const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
-        fills[size_t(e)] = std::isnan(shade) ? PlaneFill{-1, {}} : planeFillOf(e, shade);
+std::vector<ElementRecord> records;
+
+// The record of element E: its kind, the fill of a plane with a shade of its own this frame
+// (found here in element order, the arithmetic overlapping from plane to plane), its
+// vertices less those no fill uses.
+void recordElement(ElementRecord& r, int e, bool shadingOn) {
+    if (!scene.elementIsPlane[e]) {
+        r.kind = ElementRecord::line;
+        return;
     }
+    const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
+    const PlaneFill fill = std::isnan(shade) ? PlaneFill{-1, {}} : planeFillOf(e, shade);
+    r.pattern = int8_t(fill.pattern), r.colour = fill.colour;
+    int listed;
+    const int n = collectFillVertices(e, r.xs, r.ys, ElementRecord::room, listed);
+    r.count = uint8_t(n);
+    r.kind = n < 0         ? ElementRecord::tooLong
+             : listed <= 1 ? ElementRecord::empty
+                           : ElementRecord::held;
 }
 
-// Plane E filled as choosePlaneFill would fill it. NULL_PEN tells whether DC's pen is already
-// the null pen of the planes, so that a run of planes selects it once (measured: a selection
-// per plane held up every polygon on a colour passed through memory).
-void drawPlane(DeviceContext& dc, int e, bool shadingOn, bool& nullPen) {
-    const int n = collectPlaneVertices(e);
-    if (n <= 1) return;
+void recordElements(bool shadingOn) {
+    const int elements = frameElements();
+    if (int(records.size()) < elements + 1) records.resize(size_t(elements) + 1);
+    for (int e = 1; e <= elements; ++e)
+        recordElement(records[size_t(e)], e, shadingOn);
+}
+
+// Plane E of record R filled as choosePlaneFill would fill it, with vertices XS, YS (N of
+// them). NULL_PEN tells whether DC's pen is already the null pen of the planes, so that a run
+// of planes selects it once. SHADED is the last plane drawn with a shade of its own (0 for
+// none): the carried shade is taken from it only when a plane needs it.
+void drawPlane(DeviceContext& dc, int e, const ElementRecord& r, const int16_t* xs,
+               const int16_t* ys, int n, bool& nullPen, int& shaded) {
     if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
     nullPen = true;
-    PlaneFill fill = fills[size_t(e)];
-    if (shadingOn) {
-        if (fill.pattern >= 0)
-            shading.planeShade = shading.planeShades[size_t(e)];
-        else
-            fill = planeFillOf(e, shading.planeShade);
+    PlaneFill fill{r.pattern, r.colour};
+    if (fill.pattern >= 0) {
+        shaded = e;
+    } else {
+        if (shaded) shading.planeShade = shading.planeShades[size_t(shaded)];
+        shaded = 0;
+        fill = planeFillOf(e, shading.planeShade);
     }
     applyPlaneFill(dc, fill);
-    polygon(dc, scene.polygonX.data(), scene.polygonY.data(), n);
+    polygon(dc, xs, ys, n);
 }
 
-// The depth order visits elements, and through them points, all over the tables; with
-// thousands of small planes the frame would wait on memory most of the time. So the walk
-// asks ahead for what it will need: an element's records (where its point list lies, its
-// fill) many steps early, its point list once those have arrived, then the points on that
-// list once the list has.
-constexpr int recordsAhead = 24, listAhead = 16, pointsAhead = 8;
+// The walk asks for the record of the element a few steps ahead in the depth order.
+constexpr int recordsAhead = 12;
 
 void solidElements(DeviceContext& dc) {
     buildSortKeys();
     sortRange(1, frameElements());
     shadePlanes();
     const bool shadingOn = (settings.settingsFlags & flagShading) != 0;
-    prepareFills(shadingOn);
-    const uint32_t* positions = markPositions();
-    const uint8_t* flags = markFlags();
+    recordElements(shadingOn);
     bool nullPen = false;
+    int shaded = 0;
     for (int k = frameElements(); k >= 1; --k) {
-        // (Written out here: GCC drops calls of a helper that only prefetches.)
-        if (k > recordsAhead) {
-            const int ahead = depthElement(k - recordsAhead);
-            __builtin_prefetch(&scene.elementSlots[size_t(ahead)]);
-            __builtin_prefetch(&scene.elementPointCount[size_t(ahead)]);
-            __builtin_prefetch(&fills[size_t(ahead)]);
-        }
-        if (k > listAhead) {
-            const int ahead = depthElement(k - listAhead);
-            __builtin_prefetch(&elementPoint(ahead, 1));
-            if (ahead < int(shading.planeShades.size()))
-                __builtin_prefetch(&shading.planeShades[ahead]);
-        }
-        if (k > pointsAhead) {
-            const int ahead = depthElement(k - pointsAhead);
-            const int n = std::min(usedSlots(ahead), 4);
-            for (int s = 1; s <= n; ++s) {
-                const int p = pointOf(ahead, s);
-                __builtin_prefetch(&positions[p]);
-                __builtin_prefetch(&flags[p]);
-            }
-        }
+        if (k > recordsAhead) __builtin_prefetch(&records[size_t(depthElement(k - recordsAhead))]);
         const int e = depthElement(k);
-        if (scene.elementIsPlane[e]) {
-            drawPlane(dc, e, shadingOn, nullPen);
-        } else {
+        const ElementRecord& r = records[size_t(e)];
+        switch (r.kind) {
+        case ElementRecord::line:
             drawLineElement(dc, e);
             nullPen = false;
+            break;
+        case ElementRecord::empty:
+            break;
+        case ElementRecord::held:
+            drawPlane(dc, e, r, r.xs, r.ys, r.count, nullPen, shaded);
+            break;
+        case ElementRecord::tooLong:
+            const int n = collectPlaneVertices(e);
+            if (n > 1)
+                drawPlane(dc, e, r, scene.polygonX.data(), scene.polygonY.data(), n, nullPen,
+                          shaded);
+            break;
         }
     }
+    if (shadingOn && shaded) shading.planeShade = shading.planeShades[size_t(shaded)];
 }
 
 void wireframe(DeviceContext& dc) {
