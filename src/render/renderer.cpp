@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -80,13 +81,15 @@ std::vector<ElementRecord> records;
 
 // The record of element E: its kind, the fill of a plane with a shade of its own this frame
 // (found here in element order, the arithmetic overlapping from plane to plane), its
-// vertices less those no fill uses.
-void recordElement(ElementRecord& r, int e, bool shadingOn) {
+// vertices less those no fill uses. With shading on, the plane's shade is found here too and
+// kept in planeShades as shadePlanes would (FACTOR is shadeFactor()).
+void recordElement(ElementRecord& r, int e, bool shadingOn, double factor) {
     if (!scene.elementIsPlane[e]) {
+        if (shadingOn) shading.planeShades[size_t(e)] = std::numeric_limits<double>::quiet_NaN();
         r.kind = ElementRecord::line;
         return;
     }
-    const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
+    const double shade = shadingOn ? shading.planeShades[size_t(e)] = shadeOfPlane(e, factor) : 0;
     const PlaneFill fill = std::isnan(shade) ? PlaneFill{-1, {}} : planeFillOf(e, shade);
     r.pattern = int8_t(fill.pattern), r.colour = fill.colour;
     int listed;
@@ -100,8 +103,10 @@ void recordElement(ElementRecord& r, int e, bool shadingOn) {
 void recordElements(bool shadingOn) {
     const int elements = frameElements();
     if (int(records.size()) < elements + 1) records.resize(size_t(elements) + 1);
+    sizePlaneShades();
+    const double factor = shadeFactor();
     for (int e = 1; e <= elements; ++e)
-        recordElement(records[size_t(e)], e, shadingOn);
+        recordElement(records[size_t(e)], e, shadingOn, factor);
 }
 
 // Plane E of record R filled as choosePlaneFill would fill it, with vertices XS, YS (N of
@@ -130,7 +135,6 @@ constexpr int recordsAhead = 12;
 void solidElements(DeviceContext& dc) {
     buildSortKeys();
     sortRange(1, frameElements());
-    shadePlanes();
     const bool shadingOn = (settings.settingsFlags & flagShading) != 0;
     recordElements(shadingOn);
     bool nullPen = false;

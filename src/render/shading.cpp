@@ -41,11 +41,22 @@ namespace {
 
 constexpr double noShade = std::numeric_limits<double>::quiet_NaN();
 
-// The shade of plane E from its first three points, or NaN when the normal has no length
-// (or E has fewer than three points).
-double shadeOf(int e) {
+} // namespace
+
+double shadeFactor() {
+    return view.viewDistance / view.shadeReference;
+}
+
+double shadeOfPlane(int e, double factor) {
     if (scene.elementPointCount[e] < 3) return noShade;
-    const int p1 = pointOf(e, 1), p2 = pointOf(e, 2), p3 = pointOf(e, 3);
+    // pointOf for slots 1 to 3, the list found once.
+    const int16_t* list = &elementPoint(e, 0);
+    const unsigned stored = unsigned(storedPoints());
+    auto at = [&](int slot) {
+        const int p = list[slot];
+        return unsigned(p) < stored ? p : 0;
+    };
+    const int p1 = at(1), p2 = at(2), p3 = at(3);
     const double ax = scene.pointScreenX[p2] - scene.pointScreenX[p1];
     const double ay = scene.pointScreenY[p2] - scene.pointScreenY[p1];
     const double az = scene.pointDepth[p2] - scene.pointDepth[p1];
@@ -57,9 +68,15 @@ double shadeOf(int e) {
     const double nz = ax * by - ay * bx;
     const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
     if (!(len > 0)) return noShade;
-    const double shade = ((view.viewDistance / view.shadeReference) * std::fabs(nz)) / len;
+    const double shade = (factor * std::fabs(nz)) / len;
     // A shade that is not a number (a view value that is not one) counts as 0.
     return shade >= 8 ? 8 : (shade > 0 ? shade : 0);
+}
+
+namespace {
+
+double shadeOf(int e) {
+    return shadeOfPlane(e, shadeFactor());
 }
 
 } // namespace
@@ -83,8 +100,9 @@ void sizePlaneShades() {
 void shadePlaneRange(int first, int last) {
     if (!(settings.settingsFlags & flagShading)) return;
     last = std::min(last, std::min<int>(scene.elementCount, storedElements() - 1));
+    const double factor = shadeFactor();
     for (int e = std::max(first, 1); e <= last; ++e)
-        shading.planeShades[e] = scene.elementIsPlane[e] ? shadeOf(e) : noShade;
+        shading.planeShades[e] = scene.elementIsPlane[e] ? shadeOfPlane(e, factor) : noShade;
 }
 
 double frameShadeOf(int e) {
