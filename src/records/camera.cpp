@@ -27,16 +27,6 @@ void setTrigFromRadians() {
     view.cosGamma = std::cos(view.gammaRad), view.sinGamma = std::sin(view.gammaRad);
 }
 
-void rotateViewPoint(double x, double y, double z, double& rx, double& ry, double& rz) {
-    const double y1 = view.cosAlpha * y - view.sinAlpha * z;
-    const double z1 = view.sinAlpha * y + view.cosAlpha * z;
-    const double x2 = view.cosBeta * x - view.sinBeta * z1;
-    const double z2 = view.sinBeta * x + view.cosBeta * z1;
-    rx = view.cosGamma * x2 - view.sinGamma * y1;
-    ry = view.sinGamma * x2 + view.cosGamma * y1;
-    rz = z2;
-}
-
 void setFrameConstants(int width, int height) {
     const double pd = view.viewDistance != 0 ? view.perspective / view.viewDistance : 0.0;
     view.screenCentreX = pd + width * 0.5;
@@ -51,16 +41,60 @@ short clampToShort(double value) {
     return short(value); // truncates toward zero
 }
 
-void projectPoint(int i) {
+namespace {
+
+// The projection's constants, taken from the view once for a run of points: the compiler
+// would read them again after every store to the point tables, which may be the view.
+struct Projection {
+    double cosAlpha, sinAlpha, cosBeta, sinBeta, cosGamma, sinGamma;
+    double shiftX, viewDistance, shiftZ, projectionScale, screenCentreX, screenCentreY;
+};
+
+Projection currentProjection() {
+    return Projection{view.cosAlpha, view.sinAlpha,        view.cosBeta,       view.sinBeta,
+                      view.cosGamma, view.sinGamma,        view.shiftX,        view.viewDistance,
+                      view.shiftZ,   view.projectionScale, view.screenCentreX, view.screenCentreY};
+}
+
+// rotateViewPoint with the angles of C.
+inline void rotate(const Projection& c, double x, double y, double z, double& rx, double& ry,
+                   double& rz) {
+    const double y1 = c.cosAlpha * y - c.sinAlpha * z;
+    const double z1 = c.sinAlpha * y + c.cosAlpha * z;
+    const double x2 = c.cosBeta * x - c.sinBeta * z1;
+    const double z2 = c.sinBeta * x + c.cosBeta * z1;
+    rx = c.cosGamma * x2 - c.sinGamma * y1;
+    ry = c.sinGamma * x2 + c.cosGamma * y1;
+    rz = z2;
+}
+
+// projectPoint with the constants of C.
+__attribute__((always_inline)) inline void project(const Projection& c, int i) {
     double x3, y3, z2;
-    rotateViewPoint(scene.pointX[i], scene.pointY[i], scene.pointZ[i], x3, y3, z2);
-    const double u = x3 + view.shiftX;
-    double depth = y3 + view.viewDistance;
-    const double v = z2 + view.shiftZ;
+    rotate(c, scene.pointX[i], scene.pointY[i], scene.pointZ[i], x3, y3, z2);
+    const double u = x3 + c.shiftX;
+    double depth = y3 + c.viewDistance;
+    const double v = z2 + c.shiftZ;
     if (depth == 0) depth = -1;
     scene.pointDepth[i] = depth;
-    scene.pointScreenX[i] = clampToShort((-u * view.projectionScale) / depth + view.screenCentreX);
-    scene.pointScreenY[i] = clampToShort(view.screenCentreY + (v * view.projectionScale) / depth);
+    scene.pointScreenX[i] = clampToShort((-u * c.projectionScale) / depth + c.screenCentreX);
+    scene.pointScreenY[i] = clampToShort(c.screenCentreY + (v * c.projectionScale) / depth);
+}
+
+} // namespace
+
+void rotateViewPoint(double x, double y, double z, double& rx, double& ry, double& rz) {
+    rotate(currentProjection(), x, y, z, rx, ry, rz);
+}
+
+void projectPoint(int i) {
+    project(currentProjection(), i);
+}
+
+void projectPointRange(int first, int last) {
+    const Projection c = currentProjection();
+    for (int i = first; i <= last; ++i)
+        project(c, i);
 }
 
 namespace {

@@ -156,6 +156,17 @@ void markPointRange(int first, int last) {
     }
 }
 
+void projectAndMarkRange(int first, int last) {
+    // In blocks small enough that the marks read what the projection wrote from the nearest
+    // cache, and large enough that each block's loops run long.
+    constexpr int block = 512;
+    for (int from = first; from <= last; from += block) {
+        const int to = std::min(last, from + block - 1);
+        projectPointRange(from, to);
+        markPointRange(from, to);
+    }
+}
+
 namespace {
 
 // collectVertices; ROOMY tells that ROOM holds every vertex the list can give (its slots and

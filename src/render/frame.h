@@ -30,6 +30,8 @@ bool discBox(int i, int width, int height, int16_t box[4]);
 // then markPointRange for points first..last.
 void sizeMarks(int width, int height);
 void markPointRange(int first, int last);
+// projectPoint and markPointRange for points first..last, in one pass (after sizeMarks).
+void projectAndMarkRange(int first, int last);
 // The marks' tables by point, the packed screen positions and the flags: for walks that ask
 // ahead for them.
 const uint32_t* markPositions();

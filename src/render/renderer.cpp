@@ -22,13 +22,14 @@
 
 namespace {
 
-void pointsPass(DeviceContext& dc) {
-    if (!(settings.settingsFlags & flagPoints)) {
-        for (int i = 1; i <= framePoints(); ++i)
-            projectPoint(i);
-        return;
-    }
-    drawPointRange(dc, 1, framePoints(), true);
+// Every point projected and marked (for a W x H target), then with points on their discs.
+void pointsPass(DeviceContext& dc, int width, int height) {
+    const int points = framePoints();
+    sizeMarks(width, height);
+    projectAndMarkRange(1, points);
+    markPointRange(0, 0);
+    markPointRange(points + 1, storedPoints() - 1);
+    if (settings.settingsFlags & flagPoints) drawPointRange(dc, 1, points, false);
 }
 
 // Element E's kept segments in its line colour.
@@ -180,8 +181,7 @@ void renderScene(DeviceContext& dc) {
         renderInBands(dc);
     } else {
         setUpFrame(dc, true);
-        pointsPass(dc);
-        markPoints(dc.target->width, dc.target->height);
+        pointsPass(dc, dc.target->width, dc.target->height);
         if (display.solidMode)
             solidElements(dc);
         else
