@@ -207,7 +207,8 @@ int collectVertices(int e, int16_t* xs, int16_t* ys, int room) {
                            : collectVerticesOf<false>(e, xs, ys, room);
 }
 
-int collectFillVertices(int e, int16_t* xs, int16_t* ys, int room, int& listed) {
+int collectFillVertices(int e, uint32_t* at, int room, int& listed) {
+    // Locals, as in collectVerticesOf; the flags of the point before are carried along.
     const int count = slots(e);
     const unsigned stored = unsigned(storedPoints());
     const int16_t* list = &elementPoint(e, 0);
@@ -218,28 +219,29 @@ int collectFillVertices(int e, int16_t* xs, int16_t* ys, int room, int& listed) 
         return unsigned(q) < stored ? q : 0;
     };
     int n = 0, all = 0;
-    uint32_t first = 0, last = 0; // packed positions of the first and the last vertex kept
-    auto keep = [&](int p) {
-        const uint32_t at = xy[p];
-        ++all;
-        if (n > 0 && at == last) return true;
-        if (n == room) return false;
-        if (n == 0) first = at;
-        xs[n] = int16_t(at), ys[n] = int16_t(at >> 16);
-        last = at, ++n;
-        return true;
-    };
+    uint32_t last = 0; // the last vertex kept
     int p = pointAt(1);
-    if ((flags[p] & markStart) && !keep(p)) return listed = -1, -1;
+    unsigned before = flags[p];
+    if (before & markStart) {
+        if (room == 0) return -1;
+        at[0] = last = xy[p];
+        n = all = 1;
+    }
     for (int k = 1; k <= count; ++k) {
         const int c = pointAt(k);
-        if ((flags[p] & markGuard) &&
-            (flags[c] & (markGuard | markFront)) == (markGuard | markFront) && !keep(c))
-            return listed = -1, -1;
-        p = c;
+        const unsigned now = flags[c];
+        if ((before & markGuard) && (now & (markGuard | markFront)) == (markGuard | markFront)) {
+            const uint32_t v = xy[c];
+            ++all;
+            if (n == 0 || v != last) {
+                if (n == room) return -1;
+                at[n++] = last = v;
+            }
+        }
+        before = now;
     }
     listed = all;
-    if (n > 1 && last == first) --n;
+    if (n > 1 && last == at[0]) --n;
     return n;
 }
 

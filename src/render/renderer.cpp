@@ -74,40 +74,56 @@ struct alignas(32) ElementRecord { // two a cache line, never across one
     int8_t pattern; // the fill's; -1 when the plane takes the shade carried in drawing order
     uint8_t count;  // vertices held
     Rgb colour;
-    int16_t xs[room], ys[room];
+    uint32_t at[room]; // x in the low 16 bits, y in the high 16 bits
 };
 static_assert(sizeof(ElementRecord) == 32);
 
 std::vector<ElementRecord> records;
 
-// The record of element E: its kind, the fill of a plane with a shade of its own this frame
-// (found here in element order, the arithmetic overlapping from plane to plane), its
-// vertices less those no fill uses. With shading on, the plane's shade is found here too and
-// kept in planeShades as shadePlanes would (FACTOR is shadeFactor()).
-void recordElement(ElementRecord& r, int e, bool shadingOn, double factor) {
-    if (!scene.elementIsPlane[e]) {
-        if (shadingOn) shading.planeShades[size_t(e)] = std::numeric_limits<double>::quiet_NaN();
-        r.kind = ElementRecord::line;
-        return;
+// The records of elements FIRST..LAST: each one's kind and vertices (less those no fill
+// uses), and a plane's fill when it has a shade of its own this frame. With shading on, the
+// planes' shades are found here too and kept in planeShades as shadePlanes would (FACTOR is
+// shadeFactor()). Three loops, each over the whole run: a shade and the fill made from it
+// are chains of divisions, and only loops this short let the processor work on several
+// planes' chains at once.
+void recordRun(int first, int last, bool shadingOn, double factor) {
+    constexpr double noShade = std::numeric_limits<double>::quiet_NaN();
+    if (shadingOn)
+        for (int e = first; e <= last; ++e)
+            shading.planeShades[size_t(e)] =
+                scene.elementIsPlane[e] ? shadeOfPlane(e, factor) : noShade;
+    for (int e = first; e <= last; ++e) {
+        if (!scene.elementIsPlane[e]) continue;
+        const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
+        const PlaneFill fill = std::isnan(shade) ? PlaneFill{-1, {}} : planeFillOf(e, shade);
+        ElementRecord& r = records[size_t(e)];
+        r.pattern = int8_t(fill.pattern), r.colour = fill.colour;
     }
-    const double shade = shadingOn ? shading.planeShades[size_t(e)] = shadeOfPlane(e, factor) : 0;
-    const PlaneFill fill = std::isnan(shade) ? PlaneFill{-1, {}} : planeFillOf(e, shade);
-    r.pattern = int8_t(fill.pattern), r.colour = fill.colour;
-    int listed;
-    const int n = collectFillVertices(e, r.xs, r.ys, ElementRecord::room, listed);
-    r.count = uint8_t(n);
-    r.kind = n < 0         ? ElementRecord::tooLong
-             : listed <= 1 ? ElementRecord::empty
-                           : ElementRecord::held;
+    for (int e = first; e <= last; ++e) {
+        ElementRecord& r = records[size_t(e)];
+        if (!scene.elementIsPlane[e]) {
+            r.kind = ElementRecord::line;
+            continue;
+        }
+        int listed;
+        const int n = collectFillVertices(e, r.at, ElementRecord::room, listed);
+        r.count = uint8_t(n);
+        r.kind = n < 0         ? ElementRecord::tooLong
+                 : listed <= 1 ? ElementRecord::empty
+                               : ElementRecord::held;
+    }
 }
 
+// The records of every element, run by run: a run's tables stay in the nearest caches
+// from one loop to the next.
 void recordElements(bool shadingOn) {
+    constexpr int run = 256;
     const int elements = frameElements();
     if (int(records.size()) < elements + 1) records.resize(size_t(elements) + 1);
     sizePlaneShades();
     const double factor = shadeFactor();
-    for (int e = 1; e <= elements; ++e)
-        recordElement(records[size_t(e)], e, shadingOn, factor);
+    for (int first = 1; first <= elements; first += run)
+        recordRun(first, std::min(elements, first + run - 1), shadingOn, factor);
 }
 
 // Plane E of record R filled as choosePlaneFill would fill it, with vertices XS, YS (N of
@@ -151,9 +167,13 @@ void solidElements(DeviceContext& dc) {
             break;
         case ElementRecord::empty:
             break;
-        case ElementRecord::held:
-            drawPlane(dc, e, r, r.xs, r.ys, r.count, nullPen, shaded);
+        case ElementRecord::held: {
+            int16_t xs[ElementRecord::room], ys[ElementRecord::room];
+            for (int i = 0; i < r.count; ++i)
+                xs[i] = int16_t(r.at[i]), ys[i] = int16_t(r.at[i] >> 16);
+            drawPlane(dc, e, r, xs, ys, r.count, nullPen, shaded);
             break;
+        }
         case ElementRecord::tooLong:
             const int n = collectPlaneVertices(e);
             if (n > 1)
