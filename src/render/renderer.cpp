@@ -83,28 +83,26 @@ std::vector<ElementRecord> records;
 // The records of elements FIRST..LAST: each one's kind and vertices (less those no fill
 // uses), and a plane's fill when it has a shade of its own this frame. With shading on, the
 // planes' shades are found here too and kept in planeShades as shadePlanes would (FACTOR is
-// shadeFactor()). Three loops, each over the whole run: a shade and the fill made from it
+// shadeFactor()). A loop for each step over the whole run: a shade and the fill made from it
 // are chains of divisions, and only loops this short let the processor work on several
 // planes' chains at once.
+constexpr int run = 256; // elements a run at most
+
 void recordRun(int first, int last, bool shadingOn, double factor) {
     constexpr double noShade = std::numeric_limits<double>::quiet_NaN();
     if (shadingOn)
         for (int e = first; e <= last; ++e)
             shading.planeShades[size_t(e)] =
                 scene.elementIsPlane[e] ? shadeOfPlane(e, factor) : noShade;
-    for (int e = first; e <= last; ++e) {
-        if (!scene.elementIsPlane[e]) continue;
-        const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
-        const PlaneFill fill = std::isnan(shade) ? PlaneFill{-1, {}} : planeFillOf(e, shade);
-        ElementRecord& r = records[size_t(e)];
-        r.pattern = int8_t(fill.pattern), r.colour = fill.colour;
-    }
+    PlaneFill fills[run];
+    planeFillRange(first, last, shadingOn ? shading.planeShades.data() : nullptr, fills);
     for (int e = first; e <= last; ++e) {
         ElementRecord& r = records[size_t(e)];
         if (!scene.elementIsPlane[e]) {
             r.kind = ElementRecord::line;
             continue;
         }
+        r.pattern = int8_t(fills[e - first].pattern), r.colour = fills[e - first].colour;
         int listed;
         const int n = collectFillVertices(e, r.at, ElementRecord::room, listed);
         r.count = uint8_t(n);
@@ -117,7 +115,6 @@ void recordRun(int first, int last, bool shadingOn, double factor) {
 // The records of every element, run by run: a run's tables stay in the nearest caches
 // from one loop to the next.
 void recordElements(bool shadingOn) {
-    constexpr int run = 256;
     const int elements = frameElements();
     if (int(records.size()) < elements + 1) records.resize(size_t(elements) + 1);
     sizePlaneShades();

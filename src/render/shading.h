@@ -59,6 +59,11 @@ struct PlaneFill {
 // does not matter). Reads nothing that changes while planes are drawn.
 PlaneFill planeFillOf(int e, double shade);
 
+// The fills of elements FIRST..LAST from their shades SHADES[e] (or 0 for every one when
+// SHADES is null) into FILLS[e - FIRST]: planeFillOf, or pattern -1 where the shade is NaN
+// (the plane takes the shade carried in drawing order).
+void planeFillRange(int first, int last, const double* shades, PlaneFill* fills);
+
 // The shade plane E gives this frame (shading on), NaN when it has none: planeShades[e], or
 // computed when the table does not reach E.
 double frameShadeOf(int e);
