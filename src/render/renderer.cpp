@@ -22,14 +22,36 @@
 
 namespace {
 
-// Every point projected and marked (for a W x H target), then with points on their discs.
-void pointsPass(DeviceContext& dc, int width, int height) {
+// Every point of the frame projected and marked for a W x H target.
+void projectAndMarkPoints(int width, int height) {
     const int points = framePoints();
     sizeMarks(width, height);
     projectAndMarkRange(1, points);
     markPointRange(0, 0);
     markPointRange(points + 1, storedPoints() - 1);
-    if (settings.settingsFlags & flagPoints) drawPointRange(dc, 1, points, false);
+}
+
+// The points pass: every point projected and marked, then with points on their discs.
+void pointsPass(DeviceContext& dc) {
+    projectAndMarkPoints(dc.target->width, dc.target->height);
+    if (settings.settingsFlags & flagPoints) drawPointRange(dc, 1, framePoints(), false);
+}
+
+// The points pass of a frame whose planes are drawn nearest first: the frame is cleared, and
+// the discs and labels drawn, only when there are some to draw under the planes. Returns
+// whether it was.
+bool pointsPassUnder(DeviceContext& dc) {
+    projectAndMarkPoints(dc.target->width, dc.target->height);
+    const uint32_t flags = settings.settingsFlags;
+    const bool pointsOn = (flags & flagPoints) != 0;
+    bool under = pointsOn && (flags & flagLabels);
+    int16_t box[4];
+    for (int i = 1; i <= framePoints() && pointsOn && !under; ++i)
+        under = scene.pointRadius[i] > 0 && discBox(i, dc.target->width, dc.target->height, box);
+    if (!under) return false;
+    clearSurface(dc, frameBackground());
+    drawPointRange(dc, 1, framePoints(), false);
+    return true;
 }
 
 // Element E's kept segments in its line colour.
@@ -123,12 +145,33 @@ void recordElements(bool shadingOn) {
         recordRun(first, std::min(elements, first + run - 1), shadingOn, factor);
 }
 
-// Plane E of record R filled as choosePlaneFill would fill it, with vertices XS, YS (N of
-// them). NULL_PEN tells whether DC's pen is already the null pen of the planes, so that a run
-// of planes selects it once. SHADED is the last plane drawn with a shade of its own (0 for
-// none): the carried shade is taken from it only when a plane needs it.
-void drawPlane(DeviceContext& dc, int e, const ElementRecord& r, const int16_t* xs,
-               const int16_t* ys, int n, bool& nullPen, int& shaded) {
+// The vertices of plane E with record R (not empty): from the record, or for a plane too
+// long for it from collectPlaneVertices in scene.polygonX/Y.
+struct Vertices {
+    int16_t xs[ElementRecord::room], ys[ElementRecord::room];
+    const int16_t *x, *y;
+    int n;
+};
+void planeVertices(int e, const ElementRecord& r, Vertices& v) {
+    if (r.kind == ElementRecord::tooLong) {
+        v.n = collectPlaneVertices(e), v.x = scene.polygonX.data(), v.y = scene.polygonY.data();
+        return;
+    }
+    for (int i = 0; i < r.count; ++i)
+        v.xs[i] = int16_t(r.at[i]), v.ys[i] = int16_t(r.at[i] >> 16);
+    v.n = r.count, v.x = v.xs, v.y = v.ys;
+}
+
+// Whether record R is of a plane that draws something.
+inline bool drawnPlane(const ElementRecord& r) {
+    return r.kind == ElementRecord::held || r.kind == ElementRecord::tooLong;
+}
+
+// Plane E of record R filled as choosePlaneFill would fill it. NULL_PEN tells whether DC's pen
+// is already the null pen of the planes, so that a run of planes selects it once. SHADED is
+// the last plane drawn with a shade of its own (0 for none): the carried shade is taken from
+// it only when a plane needs it.
+void drawPlane(DeviceContext& dc, int e, const ElementRecord& r, bool& nullPen, int& shaded) {
     if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
     nullPen = true;
     PlaneFill fill{r.pattern, r.colour};
@@ -140,43 +183,91 @@ void drawPlane(DeviceContext& dc, int e, const ElementRecord& r, const int16_t* 
         fill = planeFillOf(e, shading.planeShade);
     }
     applyPlaneFill(dc, fill);
-    polygon(dc, xs, ys, n);
+    Vertices v;
+    planeVertices(e, r, v);
+    polygon(dc, v.x, v.y, v.n);
 }
 
-// The walk asks for the record of the element a few steps ahead in the depth order.
+// Whether some plane has no shade of its own this frame (shading on).
+bool someShadeMissing() {
+    const int elements = frameElements();
+    for (int e = 1; e <= elements; ++e)
+        if (std::isnan(shading.planeShades[size_t(e)])) return true;
+    return false;
+}
+
+// The fills of the planes without a shade of their own, worked out in drawing order
+// (farthest first) as drawPlane would and kept in their records, before the planes are drawn
+// nearest first; leaves planeShade as the last plane drawn leaves it.
+void carryFills() {
+    double carried = shading.planeShade;
+    for (int k = frameElements(); k >= 1; --k) {
+        const int e = depthElement(k);
+        ElementRecord& r = records[size_t(e)];
+        if (!drawnPlane(r)) continue;
+        const double shade = shading.planeShades[size_t(e)];
+        if (std::isnan(shade)) {
+            const PlaneFill fill = planeFillOf(e, carried);
+            r.pattern = int8_t(fill.pattern), r.colour = fill.colour;
+        } else {
+            carried = shade;
+        }
+    }
+    shading.planeShade = carried;
+}
+
+// The walks ask for the record of the element a few steps ahead in the depth order.
 constexpr int recordsAhead = 12;
 
-void solidElements(DeviceContext& dc) {
+// The planes nearest first under the frame's cover mask, the fills of planes without a shade
+// of their own worked out already (CARRIED) by carryFills. The background then fills what no
+// plane covers, unless UNDER (the frame was cleared and holds discs or labels). With shading
+// on and no carried planes, planeShade is left as the farthest-first order leaves it: the
+// shade of the nearest plane drawn.
+void planesNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool under) {
+    dc.cover = &frameCover(dc);
+    uncoverRows(dc);
+    selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
+    bool shadeLeft = !shadingOn || carried;
+    const int elements = frameElements();
+    for (int k = 1; k <= elements; ++k) {
+        if (k + recordsAhead <= elements)
+            __builtin_prefetch(&records[size_t(depthElement(k + recordsAhead))]);
+        const int e = depthElement(k);
+        const ElementRecord& r = records[size_t(e)];
+        if (!drawnPlane(r)) continue;
+        if (!shadeLeft) shading.planeShade = shading.planeShades[size_t(e)], shadeLeft = true;
+        applyPlaneFill(dc, PlaneFill{r.pattern, r.colour});
+        Vertices v;
+        planeVertices(e, r, v);
+        polygon(dc, v.x, v.y, v.n);
+    }
+    if (!under) fillUncovered(dc, frameBackground());
+    dc.cover = nullptr;
+}
+
+void solidElements(DeviceContext& dc, bool frontToBack, bool under) {
     buildSortKeys();
     sortRange(1, frameElements());
     const bool shadingOn = (settings.settingsFlags & flagShading) != 0;
     recordElements(shadingOn);
+    if (frontToBack) {
+        const bool carried = shadingOn && someShadeMissing();
+        if (carried) carryFills();
+        planesNearestFirst(dc, shadingOn, carried, under);
+        return;
+    }
     bool nullPen = false;
     int shaded = 0;
     for (int k = frameElements(); k >= 1; --k) {
         if (k > recordsAhead) __builtin_prefetch(&records[size_t(depthElement(k - recordsAhead))]);
         const int e = depthElement(k);
         const ElementRecord& r = records[size_t(e)];
-        switch (r.kind) {
-        case ElementRecord::line:
+        if (r.kind == ElementRecord::line) {
             drawLineElement(dc, e);
             nullPen = false;
-            break;
-        case ElementRecord::empty:
-            break;
-        case ElementRecord::held: {
-            int16_t xs[ElementRecord::room], ys[ElementRecord::room];
-            for (int i = 0; i < r.count; ++i)
-                xs[i] = int16_t(r.at[i]), ys[i] = int16_t(r.at[i] >> 16);
-            drawPlane(dc, e, r, xs, ys, r.count, nullPen, shaded);
-            break;
-        }
-        case ElementRecord::tooLong:
-            const int n = collectPlaneVertices(e);
-            if (n > 1)
-                drawPlane(dc, e, r, scene.polygonX.data(), scene.polygonY.data(), n, nullPen,
-                          shaded);
-            break;
+        } else if (drawnPlane(r)) {
+            drawPlane(dc, e, r, nullPen, shaded);
         }
     }
     if (shadingOn && shaded) shading.planeShade = shading.planeShades[size_t(shaded)];
@@ -197,10 +288,17 @@ void renderScene(DeviceContext& dc) {
     if (bands) {
         renderInBands(dc);
     } else {
-        setUpFrame(dc, true);
-        pointsPass(dc, dc.target->width, dc.target->height);
+        setUpFrame(dc, false);
+        const bool frontToBack = frontToBackFits(dc);
+        bool under = true;
+        if (frontToBack) {
+            under = pointsPassUnder(dc);
+        } else {
+            clearSurface(dc, frameBackground());
+            pointsPass(dc);
+        }
         if (display.solidMode)
-            solidElements(dc);
+            solidElements(dc, frontToBack, under);
         else
             wireframe(dc);
     }
