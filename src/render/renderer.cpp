@@ -91,11 +91,10 @@ struct alignas(32) ElementRecord { // two a cache line, never across one
         held,    // a plane whose vertices are here
         tooLong, // a plane with more vertices than the record holds: collected in the walk
     };
-    static constexpr int room = 6;
+    static constexpr int room = 5;
     Kind kind;
-    int8_t pattern; // the fill's; -1 when the plane takes the shade carried in drawing order
-    uint8_t count;  // vertices held
-    Rgb colour;
+    uint8_t count;     // vertices held
+    PlaneFill fill;    // pattern -1 when the plane takes the shade carried in drawing order
     uint32_t at[room]; // x in the low 16 bits, y in the high 16 bits
 };
 static_assert(sizeof(ElementRecord) == 32);
@@ -124,7 +123,7 @@ void recordRun(int first, int last, bool shadingOn, double factor) {
             r.kind = ElementRecord::line;
             continue;
         }
-        r.pattern = int8_t(fills[e - first].pattern), r.colour = fills[e - first].colour;
+        r.fill = fills[e - first];
         int listed;
         const int n = collectFillVertices(e, r.at, ElementRecord::room, listed);
         r.count = uint8_t(n);
@@ -174,15 +173,16 @@ inline bool drawnPlane(const ElementRecord& r) {
 void drawPlane(DeviceContext& dc, int e, const ElementRecord& r, bool& nullPen, int& shaded) {
     if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
     nullPen = true;
-    PlaneFill fill{r.pattern, r.colour};
-    if (fill.pattern >= 0) {
+    // The fill is read where the record holds it: a copy built just before would be read
+    // back through memory, behind the pixel stores of the planes before.
+    if (r.fill.pattern >= 0) {
         shaded = e;
+        applyPlaneFill(dc, r.fill);
     } else {
         if (shaded) shading.planeShade = shading.planeShades[size_t(shaded)];
         shaded = 0;
-        fill = planeFillOf(e, shading.planeShade);
+        applyPlaneFill(dc, planeFillOf(e, shading.planeShade));
     }
-    applyPlaneFill(dc, fill);
     Vertices v;
     planeVertices(e, r, v);
     polygon(dc, v.x, v.y, v.n);
@@ -207,8 +207,7 @@ void carryFills() {
         if (!drawnPlane(r)) continue;
         const double shade = shading.planeShades[size_t(e)];
         if (std::isnan(shade)) {
-            const PlaneFill fill = planeFillOf(e, carried);
-            r.pattern = int8_t(fill.pattern), r.colour = fill.colour;
+            r.fill = planeFillOf(e, carried);
         } else {
             carried = shade;
         }
@@ -237,7 +236,7 @@ void planesNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool un
         const ElementRecord& r = records[size_t(e)];
         if (!drawnPlane(r)) continue;
         if (!shadeLeft) shading.planeShade = shading.planeShades[size_t(e)], shadeLeft = true;
-        applyPlaneFill(dc, PlaneFill{r.pattern, r.colour});
+        applyPlaneFill(dc, r.fill);
         Vertices v;
         planeVertices(e, r, v);
         polygon(dc, v.x, v.y, v.n);
