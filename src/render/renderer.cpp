@@ -218,6 +218,20 @@ void carryFills() {
 // The walks ask for the record of the element a few steps ahead in the depth order.
 constexpr int recordsAhead = 12;
 
+// Whether DC's cover mask covers the box of the vertices of R (a plane whose vertices it
+// holds) as polygon tests it: then polygon would paint nothing, and the plane is skipped
+// before its fill is selected and its vertices are unpacked, as most planes of a dense
+// scene are.
+bool heldCovered(const DeviceContext& dc, const ElementRecord& r) {
+    int left = int16_t(r.at[0]), right = left, top = int16_t(r.at[0] >> 16), bottom = top;
+    for (int i = 1; i < r.count; ++i) {
+        const int x = int16_t(r.at[i]), y = int16_t(r.at[i] >> 16);
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    return boxCovered(dc, left, top, right, bottom);
+}
+
 // The planes nearest first under the frame's cover mask, the fills of planes without a shade
 // of their own worked out already (CARRIED) by carryFills. The background then fills what no
 // plane covers, unless UNDER (the frame was cleared and holds discs or labels). With shading
@@ -228,6 +242,7 @@ void planesNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool un
     uncoverRows(dc);
     selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
     bool shadeLeft = !shadingOn || carried;
+    const PlaneFill* skipped = nullptr; // the fill of the last plane, when it was skipped
     const int elements = frameElements();
     for (int k = 1; k <= elements; ++k) {
         if (k + recordsAhead <= elements)
@@ -236,11 +251,17 @@ void planesNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool un
         const ElementRecord& r = records[size_t(e)];
         if (!drawnPlane(r)) continue;
         if (!shadeLeft) shading.planeShade = shading.planeShades[size_t(e)], shadeLeft = true;
+        if (r.kind == ElementRecord::held && heldCovered(dc, r)) {
+            skipped = &r.fill;
+            continue;
+        }
         applyPlaneFill(dc, r.fill);
+        skipped = nullptr;
         Vertices v;
         planeVertices(e, r, v);
         polygon(dc, v.x, v.y, v.n);
     }
+    if (skipped) applyPlaneFill(dc, *skipped); // DC left as the polygon calls would leave it
     if (!under) fillUncovered(dc, frameBackground());
     dc.cover = nullptr;
 }
