@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 ViewState view;
 
 void resetView() {
@@ -81,6 +85,57 @@ __attribute__((always_inline)) inline void project(const Projection& c, int i) {
     scene.pointScreenY[i] = clampToShort(c.screenCentreY + (v * c.projectionScale) / depth);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QZ_AVX_PROJECTION 1
+
+bool canRunAvx2() {
+    __builtin_cpu_init(); // may run before the constructors that would otherwise do it
+    return __builtin_cpu_supports("avx2");
+}
+const bool avxProjection = canRunAvx2();
+
+// K times each lane of V.
+__attribute__((target("avx2"), always_inline)) inline __m256d times(double k, __m256d v) {
+    return _mm256_mul_pd(_mm256_set1_pd(k), v);
+}
+
+// clampToShort of each lane, in the low four 16-bit lanes: max returns its second operand for
+// a NaN, so a NaN clamps to -32768.
+__attribute__((target("avx2"), always_inline)) inline __m128i toShorts(__m256d value) {
+    const __m256d clamped =
+        _mm256_min_pd(_mm256_max_pd(value, _mm256_set1_pd(-32768)), _mm256_set1_pd(32767));
+    const __m128i whole = _mm256_cvttpd_epi32(clamped);
+    return _mm_packs_epi32(whole, whole); // in range: packs nothing away
+}
+
+// project for points I .. I + 3 in 256-bit lanes: the same steps in the same order, each lane
+// rounding as the plain code does (built without FMA, so no multiply-add is fused).
+__attribute__((target("avx2"))) void projectFour(const Projection& c, int i) {
+    const __m256d x = _mm256_loadu_pd(&scene.pointX[size_t(i)]);
+    const __m256d y = _mm256_loadu_pd(&scene.pointY[size_t(i)]);
+    const __m256d z = _mm256_loadu_pd(&scene.pointZ[size_t(i)]);
+    const __m256d y1 = _mm256_sub_pd(times(c.cosAlpha, y), times(c.sinAlpha, z));
+    const __m256d z1 = _mm256_add_pd(times(c.sinAlpha, y), times(c.cosAlpha, z));
+    const __m256d x2 = _mm256_sub_pd(times(c.cosBeta, x), times(c.sinBeta, z1));
+    const __m256d z2 = _mm256_add_pd(times(c.sinBeta, x), times(c.cosBeta, z1));
+    const __m256d x3 = _mm256_sub_pd(times(c.cosGamma, x2), times(c.sinGamma, y1));
+    const __m256d y3 = _mm256_add_pd(times(c.sinGamma, x2), times(c.cosGamma, y1));
+    const __m256d u = _mm256_add_pd(x3, _mm256_set1_pd(c.shiftX));
+    __m256d depth = _mm256_add_pd(y3, _mm256_set1_pd(c.viewDistance));
+    const __m256d v = _mm256_add_pd(z2, _mm256_set1_pd(c.shiftZ));
+    const __m256d zero = _mm256_setzero_pd();
+    depth = _mm256_blendv_pd(depth, _mm256_set1_pd(-1), _mm256_cmp_pd(depth, zero, _CMP_EQ_OQ));
+    _mm256_storeu_pd(&scene.pointDepth[size_t(i)], depth);
+    const __m256d negU = _mm256_xor_pd(u, _mm256_set1_pd(-0.0));
+    const __m256d sx = _mm256_add_pd(_mm256_div_pd(times(c.projectionScale, negU), depth),
+                                     _mm256_set1_pd(c.screenCentreX));
+    const __m256d sy = _mm256_add_pd(_mm256_set1_pd(c.screenCentreY),
+                                     _mm256_div_pd(times(c.projectionScale, v), depth));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&scene.pointScreenX[size_t(i)]), toShorts(sx));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&scene.pointScreenY[size_t(i)]), toShorts(sy));
+}
+#endif
+
 } // namespace
 
 void rotateViewPoint(double x, double y, double z, double& rx, double& ry, double& rz) {
@@ -93,7 +148,13 @@ void projectPoint(int i) {
 
 void projectPointRange(int first, int last) {
     const Projection c = currentProjection();
-    for (int i = first; i <= last; ++i)
+    int i = first;
+#ifdef QZ_AVX_PROJECTION
+    if (avxProjection)
+        for (; i + 3 <= last; i += 4)
+            projectFour(c, i);
+#endif
+    for (; i <= last; ++i)
         project(c, i);
 }
 
