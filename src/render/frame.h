@@ -51,11 +51,13 @@ const uint8_t* markFlags();
 
 // collectPlaneVertices into XS, YS (at most ROOM vertices).
 int collectVertices(int e, int16_t* xs, int16_t* ys, int room);
-// collectVertices less the vertices no fill uses (each one equal to the vertex before it, and
-// a last one equal to the first), packed as markPositions holds them: into AT when at most
-// ROOM remain, returning their number, else -1. LISTED gets what collectVertices would
-// return, when the number is not -1.
-int collectFillVertices(int e, uint32_t* at, int room, int& listed);
+// For elements FIRST..LAST, collectVertices less the vertices no fill uses (each one equal to
+// the vertex before it, and a last one equal to the first), packed as markPositions holds
+// them: element FIRST + i's into AT + i * STRIDE when at most ROOM remain, their number into
+// KEPT[i], else -1 there; LISTED[i] gets what collectVertices would return, when KEPT[i] is
+// not -1.
+void collectFillVertexRange(int first, int last, uint32_t* at, int stride, int room, int* kept,
+                            int* listed);
 // The kept segments of element E, as pairs of ends in XS, YS (room for 2 * elementSlots(e)).
 // Returns the number of ends.
 int collectSegments(int e, int16_t* xs, int16_t* ys);

@@ -117,6 +117,10 @@ void recordRun(int first, int last, bool shadingOn, double factor) {
                 scene.elementIsPlane[e] ? shadeOfPlane(e, factor) : noShade;
     PlaneFill fills[run];
     planeFillRange(first, last, shadingOn ? shading.planeShades.data() : nullptr, fills);
+    int kept[run], listed[run];
+    collectFillVertexRange(first, last, records[size_t(first)].at,
+                           int(sizeof(ElementRecord) / sizeof(uint32_t)), ElementRecord::room, kept,
+                           listed);
     for (int e = first; e <= last; ++e) {
         ElementRecord& r = records[size_t(e)];
         if (!scene.elementIsPlane[e]) {
@@ -124,12 +128,11 @@ void recordRun(int first, int last, bool shadingOn, double factor) {
             continue;
         }
         r.fill = fills[e - first];
-        int listed;
-        const int n = collectFillVertices(e, r.at, ElementRecord::room, listed);
+        const int n = kept[e - first];
         r.count = uint8_t(n);
-        r.kind = n < 0         ? ElementRecord::tooLong
-                 : listed <= 1 ? ElementRecord::empty
-                               : ElementRecord::held;
+        r.kind = n < 0                    ? ElementRecord::tooLong
+                 : listed[e - first] <= 1 ? ElementRecord::empty
+                                          : ElementRecord::held;
     }
 }
 
