@@ -96,7 +96,7 @@ void prepareFills(bool shadingOn) {
 bool someShadeMissing() {
     const int elements = frameElements();
     for (int e = 1; e <= elements; ++e)
-        if (std::isnan(shading.planeShades[size_t(e)])) return true;
+        if (scene.elementIsPlane[e] && std::isnan(shading.planeShades[size_t(e)])) return true;
     return false;
 }
 
@@ -109,7 +109,7 @@ void carryFills() {
     double carried = shading.planeShade;
     for (int k = elements; k >= 1; --k) {
         const int e = depthElement(k);
-        if (collectPlaneVertices(e) <= 1) continue;
+        if (!scene.elementIsPlane[e] || collectPlaneVertices(e) <= 1) continue;
         const double shade = shading.planeShades[size_t(e)];
         if (std::isnan(shade))
             fills[size_t(e)] = planeFillOf(e, carried);
@@ -145,15 +145,15 @@ void drawPlane(DeviceContext& dc, int e, bool shadingOn, bool& nullPen) {
 // list once the list has.
 constexpr int recordsAhead = 24, listAhead = 16, pointsAhead = 8;
 
-// The planes nearest first under the frame's cover mask, the fills of planes without a shade
-// of their own worked out already (CARRIED) by carryFills; only the planes drawn have their
-// fills worked out. The background then fills what no plane covers, unless UNDER (the frame
+// The elements nearest first under the frame's cover mask, the fills of planes without a
+// shade of their own worked out already (CARRIED) by carryFills; only the planes drawn have
+// their fills worked out. The background then fills what no plane covers, unless UNDER (the frame
 // was cleared and holds discs or labels). With shading on and no carried planes, planeShade
 // is left as the farthest-first order leaves it: the shade of the nearest plane drawn.
-void planesNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool under) {
+void elementsNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool under) {
     dc.cover = &frameCover(dc);
     uncoverRows(dc);
-    selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
+    bool nullPen = false;
     bool shadeLeft = !shadingOn || carried;
     const uint32_t* positions = markPositions();
     const uint8_t* flags = markFlags();
@@ -179,8 +179,14 @@ void planesNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool un
             }
         }
         const int e = depthElement(k);
+        if (!scene.elementIsPlane[e]) {
+            drawLineElement(dc, e);
+            nullPen = false;
+            continue;
+        }
         const int n = collectPlaneVertices(e);
         if (n <= 1) continue;
+        if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0}), nullPen = true;
         const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
         if (!shadeLeft) shading.planeShade = shade, shadeLeft = true;
         applyPlaneFill(dc, std::isnan(shade) ? fills[size_t(e)] : planeFillOf(e, shade));
@@ -198,7 +204,7 @@ void solidElements(DeviceContext& dc, bool frontToBack, bool under) {
     if (frontToBack) {
         const bool carried = shadingOn && someShadeMissing();
         if (carried) carryFills();
-        planesNearestFirst(dc, shadingOn, carried, under);
+        elementsNearestFirst(dc, shadingOn, carried, under);
         return;
     }
     prepareFills(shadingOn);
