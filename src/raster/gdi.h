@@ -134,11 +134,12 @@ struct DeviceContext {
     // the shapes they are unclipped; pixels of other rows are left alone. Threads that draw
     // one frame in horizontal bands each give their context its own band.
     int clipTop = 0, clipBottom = INT_MAX;
-    // While set (to a mask sized for the target), polygon interiors paint only the pixels not
-    // yet covered and cover every pixel they paint; a polygon with the null pen whose vertex
-    // box is wholly covered is not even set up. Shapes that paint each pixel of their area in
-    // a colour of its own then give, drawn nearest first, the picture drawn farthest first.
-    // Outlines, lines, ellipses, text, clear and block copy neither read nor change it.
+    // While set (to a mask sized for the target), polygons and lines paint only the pixels not
+    // yet covered and cover every pixel they paint (a polygon its outline first, then its
+    // interior); a polygon with the null pen whose vertex box is wholly covered is not even
+    // set up. Shapes that paint each pixel of their area in a colour of its own then give,
+    // drawn nearest first, the picture drawn farthest first. Ellipses, text, clear and block
+    // copy neither read nor change it. A mask of another size than the target is ignored.
     CoverMask* cover = nullptr;
 };
 

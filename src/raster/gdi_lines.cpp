@@ -46,9 +46,9 @@ template <class Pred> long long firstWhere(long long lo, long long hi, Pred pred
 // 0 .. 2q - 1; a step adds 2d to x, so e falls by 2d, and where it falls below 0 the minor
 // offset moves on by one. A falling line (d < 0) runs the same loop on 2q - 1 - e with 2|d|
 // and the minor stride reversed.
-template <RasterOp rop>
+template <class Put>
 void runSteps(uint32_t* pixels, long long start, long long strideA, long long strideB,
-              long long kLo, long long kHi, long long d, long long q, uint32_t colour) {
+              long long kLo, long long kHi, long long d, long long q, Put put) {
     const long long den = 2 * q;
     long long f, r;
     if (kLo == 0) {
@@ -70,7 +70,7 @@ void runSteps(uint32_t* pixels, long long start, long long strideA, long long st
     // Branch-free: on a slanted line whether the minor axis moves is as good as random, and a
     // mispredicted branch each few pixels costs more than the masks.
     for (long long k = kLo; k <= kHi; ++k) {
-        paintPixel<rop>(*p, colour);
+        put(p);
         e -= rise;
         const long long moves = e >> 63; // all ones when the minor offset moves on
         e += den & moves;
@@ -83,9 +83,8 @@ void runSteps(uint32_t* pixels, long long start, long long strideA, long long st
 // division (step 0 sits on the start, e = q). Narrow arithmetic throughout. The compiler
 // makes the minor step a branch here, which measures faster than the masks of the clipped
 // loop. Out of line: inlined into lineTo it measured no faster (bench_gdi_lines).
-template <RasterOp rop>
-[[gnu::noinline]] void runInside(uint32_t* pixels, int w, int x0, int y0, int x1, int y1,
-                                 uint32_t colour) {
+template <class Put>
+[[gnu::noinline]] void runInside(uint32_t* pixels, int w, int x0, int y0, int x1, int y1, Put put) {
     const int dx = x1 - x0, dy = y1 - y0;
     const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx > ady;
@@ -97,7 +96,7 @@ template <RasterOp rop>
     int e = d < 0 ? q - 1 : q;
     uint32_t* p = pixels + ptrdiff_t(y0) * w + x0;
     for (int k = q; k != 0; --k) {
-        paintPixel<rop>(*p, colour);
+        put(p);
         const int next = e - rise;
         const int wrapped = next + den;
         p += next < 0 ? strideBoth : strideA;
@@ -105,14 +104,50 @@ template <RasterOp rop>
     }
 }
 
+// How a line paints the pixel at P: with the raster operation ROP.
+template <RasterOp rop> struct PutPixel {
+    uint32_t colour;
+    void operator()(uint32_t* p) const { paintPixel<rop>(*p, colour); }
+};
+
+// The same under a cover mask: only a pixel not yet covered, which it covers. The pixel's
+// place is found from its index, a division a pixel: lines are few beside the planes.
+template <RasterOp rop> struct PutUncovered {
+    uint32_t colour;
+    const uint32_t* pixels;
+    int width;
+    CoverMask* cover;
+    void operator()(uint32_t* p) const {
+        const size_t at = size_t(p - pixels);
+        const int y = int(at / size_t(width)), x = int(at - size_t(y) * size_t(width));
+        uint64_t& word = coverRow(*cover, y)[x >> 6];
+        const uint64_t bit = uint64_t(1) << (x & 63);
+        if (word & bit) return;
+        word |= bit;
+        paintPixel<rop>(*p, colour);
+    }
+};
+
+// Calls RUN(put) with the pixel painter for ROP, under COVER when it is set.
+template <class Run>
+[[gnu::always_inline]] inline void withPainter(RasterOp rop, uint32_t colour, Surface& surface,
+                                               CoverMask* cover, Run run) {
+    withRasterOp(rop, [&](auto op) {
+        if (cover)
+            run(PutUncovered<op()>{colour, surface.pixels.data(), surface.width, cover});
+        else
+            run(PutPixel<op()>{colour});
+    });
+}
+
 void drawClippedLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
-                     long long y0, long long x1, long long y1);
+                     long long y0, long long x1, long long y1, CoverMask* cover);
 
 // Both entries, inlined into each: lineTo then draws the common line without a further call
 // or arguments on the stack.
 [[gnu::always_inline]] inline void drawAnyLine(Surface& surface, Rows rows, RasterOp rop,
                                                uint32_t colour, long long x0, long long y0,
-                                               long long x1, long long y1) {
+                                               long long x1, long long y1, CoverMask* cover) {
     const unsigned long long width = unsigned(surface.width);
     const unsigned long long top = unsigned(rows.top), height = unsigned(rows.bottom - rows.top);
     if ((unsigned long long)x0 < width && (unsigned long long)x1 < width &&
@@ -120,19 +155,19 @@ void drawClippedLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour,
         rows.top >= 0 && rows.top < rows.bottom) {
         uint32_t* pixels = surface.pixels.data();
         const int w32 = surface.width;
-        withRasterOp(rop, [&](auto op) {
-            runInside<op()>(pixels, w32, int(x0), int(y0), int(x1), int(y1), colour);
+        withPainter(rop, colour, surface, cover, [&](auto put) {
+            runInside(pixels, w32, int(x0), int(y0), int(x1), int(y1), put);
         });
         return;
     }
-    drawClippedLine(surface, rows, rop, colour, x0, y0, x1, y1);
+    drawClippedLine(surface, rows, rop, colour, x0, y0, x1, y1, cover);
 }
 
 } // namespace
 
 void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
-              long long y0, long long x1, long long y1) {
-    drawAnyLine(surface, rows, rop, colour, x0, y0, x1, y1);
+              long long y0, long long x1, long long y1, CoverMask* cover) {
+    drawAnyLine(surface, rows, rop, colour, x0, y0, x1, y1, cover);
 }
 
 namespace {
@@ -140,7 +175,8 @@ namespace {
 // Any other line: its steps clipped to the surface and to ROWS first. Kept out of drawLine,
 // so that the common line does not pay for this one's registers and stack.
 [[gnu::noinline]] void drawClippedLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour,
-                                       long long x0, long long y0, long long x1, long long y1) {
+                                       long long x0, long long y0, long long x1, long long y1,
+                                       CoverMask* cover) {
     const long long dx = x1 - x0, dy = y1 - y0;
     if ((dx == 0 && dy == 0) || surface.width == 0 || rows.top >= rows.bottom) return;
     const bool xMajor = std::llabs(dx) > std::llabs(dy);
@@ -176,9 +212,8 @@ namespace {
     const long long strideA = xMajor ? sa : sa * w, strideB = xMajor ? w : 1;
     const long long start = xMajor ? b0 * w + a0 : a0 * w + b0;
     uint32_t* pixels = surface.pixels.data();
-    withRasterOp(rop, [&](auto op) {
-        runSteps<op()>(pixels, start, strideA, strideB, kLo, kHi, db, q, colour);
-    });
+    withPainter(rop, colour, surface, cover,
+                [&](auto put) { runSteps(pixels, start, strideA, strideB, kLo, kHi, db, q, put); });
 }
 
 } // namespace
@@ -188,7 +223,7 @@ namespace {
 void lineTo(DeviceContext& dc, int x, int y) {
     if (dc.target && dc.penStyle != PenStyle::null)
         gdi::drawAnyLine(*dc.target, gdi::clipRows(dc), dc.rop, packRgb(dc.penColour), dc.currentX,
-                         dc.currentY, x, y);
+                         dc.currentY, x, y, gdi::coverApplies(dc) ? dc.cover : nullptr);
     dc.currentX = x;
     dc.currentY = y;
 }

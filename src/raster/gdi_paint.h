@@ -296,13 +296,14 @@ template <RasterOp rop> inline void paintPixel(uint32_t& pixel, uint32_t colour)
 }
 
 // A width-1 line from (x0, y0) to (x1, y1) without its end pixel, clipped to the surface and
-// to ROWS, in COLOUR with the raster operation ROP. Exact for any 32-bit coordinates.
+// to ROWS, in COLOUR with the raster operation ROP; under COVER when it is set (a mask sized
+// for the surface). Exact for any 32-bit coordinates.
 void drawLine(Surface& surface, Rows rows, RasterOp rop, uint32_t colour, long long x0,
-              long long y0, long long x1, long long y1);
+              long long y0, long long x1, long long y1, CoverMask* cover = nullptr);
 // The same in the solid colour of PAINT (row 0).
 inline void drawLine(Surface& surface, Rows rows, const Paint& paint, long long x0, long long y0,
-                     long long x1, long long y1) {
-    drawLine(surface, rows, paint.rop, paint.rows[0][0], x0, y0, x1, y1);
+                     long long x1, long long y1, CoverMask* cover = nullptr) {
+    drawLine(surface, rows, paint.rop, paint.rows[0][0], x0, y0, x1, y1, cover);
 }
 
 // Room in the calling thread's polygon and ellipse scratch (prepareDrawingThread).

@@ -549,15 +549,20 @@ void polygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count)
     CoverMask* cover = gdi::coverApplies(dc) ? dc.cover : nullptr;
     if (cover && dc.penStyle == PenStyle::null && gdi::interiorCovered(dc, xs, ys, count)) return;
     gdi::Paint paint;
+    auto outline = [&] {
+        if (dc.penStyle == PenStyle::null) return;
+        gdi::penPaint(dc, paint);
+        for (int i = 0; i < count; ++i) {
+            const int j = i + 1 == count ? 0 : i + 1;
+            gdi::drawLine(*dc.target, rows, paint, xs[i], ys[i], xs[j], ys[j], cover);
+        }
+    };
+    // The outline is painted over the interior: under a mask, which keeps what comes first, it
+    // goes first.
+    if (cover) outline();
     if (dc.brushKind != BrushKind::null) {
         gdi::brushPaint(dc, paint);
         gdi::fillInterior(*dc.target, rows, paint, cover, xs, ys, count);
     }
-    if (dc.penStyle != PenStyle::null) {
-        gdi::penPaint(dc, paint);
-        for (int i = 0; i < count; ++i) {
-            const int j = i + 1 == count ? 0 : i + 1;
-            gdi::drawLine(*dc.target, rows, paint, xs[i], ys[i], xs[j], ys[j]);
-        }
-    }
+    if (!cover) outline();
 }

@@ -12,8 +12,8 @@
 // then, on the calling thread, the plane shade carried in drawing order to the planes that
 // have none of their own (only when some plane has none); and last
 //   4. the bands: each clears its rows, draws the discs on them, then in drawing order every
-//      element whose rows meet its own, clipped to its rows (planes alone in solid copy mode:
-//      nearest first, under the cover mask's rows of the band).
+//      element whose rows meet its own, clipped to its rows (in solid copy mode nearest first,
+//      under the band's rows of the cover mask).
 // A pixel lies in one band and sees the same operations in the same order as on one thread,
 // so raster operations that make order visible (OR, AND) give the same result. Labels share
 // the font cache, which is not made for threads: with labels on, the points pass runs on the
@@ -400,7 +400,7 @@ struct BandPlan {
     bool pointsOn, labelsOn, discsInBands, solid, shadingOn;
     Rgb background;
     bool cleared; // the surface has been cleared this frame
-    // The planes are drawn nearest first under COVER (frontToBackFits), over the cleared
+    // The elements are drawn nearest first under COVER (frontToBackFits), over the cleared
     // frame: the clear costs the bands nothing, threads do it while they wait in the sort
     // (measured at 3840 x 2160, 4 threads, in turn: filling what the planes leave uncovered
     // at the end of each band instead made the frame 2.46 -> 2.84 ms).
@@ -524,13 +524,12 @@ void sortAndCut(DeviceContext& dc, BandPlan& f) {
     f.cleared = f.cleared || clearHere;
 }
 
-// The N draws of LIST (positions in drawing order), planes all of them, nearest first under
-// the cover mask of BAND's rows.
+// The N draws of LIST (positions in drawing order) nearest first under the cover mask of
+// BAND's rows.
 void drawBandNearestFirst(DeviceContext& band, const BandPlan& f, const int* list, int n) {
     band.cover = f.cover;
     uncoverRows(band);
-    selectPen(band, PenStyle::null, 0, Rgb{0, 0, 0});
-    bool nullPen = true;
+    bool nullPen = false;
     const Draw* order = work.order.data();
     for (int k = n - 1; k >= 0; --k) {
         if (k >= 2 * drawsAhead) {

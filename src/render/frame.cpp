@@ -142,9 +142,7 @@ int frameElements() {
 }
 
 bool frontToBackFits(const DeviceContext& dc) {
-    if (!renderOptions.frontToBack || !display.solidMode || dc.rop != RasterOp::copy) return false;
-    const int n = elements();
-    return n < 1 || !std::memchr(&scene.elementIsPlane[1], 0, size_t(n));
+    return renderOptions.frontToBack && display.solidMode && dc.rop == RasterOp::copy;
 }
 
 namespace {

@@ -195,7 +195,7 @@ void drawPlane(DeviceContext& dc, int e, const ElementRecord& r, bool& nullPen, 
 bool someShadeMissing() {
     const int elements = frameElements();
     for (int e = 1; e <= elements; ++e)
-        if (std::isnan(shading.planeShades[size_t(e)])) return true;
+        if (scene.elementIsPlane[e] && std::isnan(shading.planeShades[size_t(e)])) return true;
     return false;
 }
 
@@ -235,15 +235,15 @@ bool heldCovered(const DeviceContext& dc, const ElementRecord& r) {
     return boxCovered(dc, left, top, right, bottom);
 }
 
-// The planes nearest first under the frame's cover mask, the fills of planes without a shade
-// of their own worked out already (CARRIED) by carryFills. The background then fills what no
-// plane covers, unless UNDER (the frame was cleared and holds discs or labels). With shading
-// on and no carried planes, planeShade is left as the farthest-first order leaves it: the
-// shade of the nearest plane drawn.
-void planesNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool under) {
+// The elements nearest first under the frame's cover mask, the fills of planes without a
+// shade of their own worked out already (CARRIED) by carryFills. The background then fills
+// what nothing covers, unless UNDER (the frame was cleared and holds discs or labels). With
+// shading on and no carried planes, planeShade is left as the farthest-first order leaves
+// it: the shade of the nearest plane drawn.
+void elementsNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool under) {
     dc.cover = &frameCover(dc);
     uncoverRows(dc);
-    selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
+    bool nullPen = false;
     bool shadeLeft = !shadingOn || carried;
     const PlaneFill* skipped = nullptr; // the fill of the last plane, when it was skipped
     const int elements = frameElements();
@@ -252,7 +252,13 @@ void planesNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool un
             __builtin_prefetch(&records[size_t(depthElement(k + recordsAhead))]);
         const int e = depthElement(k);
         const ElementRecord& r = records[size_t(e)];
+        if (r.kind == ElementRecord::line) {
+            drawLineElement(dc, e);
+            nullPen = false;
+            continue;
+        }
         if (!drawnPlane(r)) continue;
+        if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0}), nullPen = true;
         if (!shadeLeft) shading.planeShade = shading.planeShades[size_t(e)], shadeLeft = true;
         if (r.kind == ElementRecord::held && heldCovered(dc, r)) {
             skipped = &r.fill;
@@ -264,7 +270,8 @@ void planesNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool un
         planeVertices(e, r, v);
         polygon(dc, v.x, v.y, v.n);
     }
-    if (skipped) applyPlaneFill(dc, *skipped); // DC left as the polygon calls would leave it
+    // DC left as the polygon calls would leave it (lines change only its pen).
+    if (skipped) applyPlaneFill(dc, *skipped);
     if (!under) fillUncovered(dc, frameBackground());
     dc.cover = nullptr;
 }
@@ -277,7 +284,7 @@ void solidElements(DeviceContext& dc, bool frontToBack, bool under) {
     if (frontToBack) {
         const bool carried = shadingOn && someShadeMissing();
         if (carried) carryFills();
-        planesNearestFirst(dc, shadingOn, carried, under);
+        elementsNearestFirst(dc, shadingOn, carried, under);
         return;
     }
     bool nullPen = false;

@@ -4,10 +4,10 @@
 #include "raster/gdi.h"
 
 // How frames are drawn, for tests and benchmarks that compare the ways (the same bytes either
-// way). frontToBack: in solid mode with the copy operation and planes only, the planes are
-// drawn nearest first under a cover mask, hidden ones skipped before they are set up, and the
-// background fills what is left (or, when discs or labels lie under the planes, is cleared
-// first); else every element is drawn farthest first over a cleared frame.
+// way). frontToBack: in solid mode with the copy operation, the elements are drawn nearest
+// first under a cover mask, hidden planes skipped before they are set up, and the background
+// fills what is left (or, when discs or labels lie under the elements, is cleared first;
+// in bands always); else every element is drawn farthest first over a cleared frame.
 struct RenderOptions {
     bool frontToBack = true;
 };

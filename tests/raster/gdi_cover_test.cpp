@@ -1,5 +1,6 @@
 // Drawing nearest first under a cover mask, then filling what is left uncovered, gives the
-// picture of drawing farthest first over a clear, byte for byte; and the covered-box test.
+// picture of drawing farthest first over a clear, byte for byte (polygons, outlines, lines);
+// and the covered-box test.
 #include "raster/gdi.h"
 #include "raster/gdi_paint.h"
 
@@ -13,17 +14,29 @@
 
 namespace {
 
-// A polygon with its brush: solid, or one of the pattern rows below in two colours.
+// A polygon with its brush (solid, or one of the pattern rows below in two colours) and
+// maybe an outline; or a chain of lines.
 struct Shape {
     std::vector<int16_t> xs, ys;
     Rgb colour, back;
     int pattern; // -1 solid
+    bool outlined, lines;
 };
 
 const uint8_t patterns[2][8] = {{0x88, 0x55, 0x22, 0x55, 0x88, 0x55, 0x22, 0x55},
                                 {0xFF, 0x00, 0xF0, 0x0F, 0xAA, 0x55, 0x81, 0x7E}};
 
 void draw(DeviceContext& dc, const Shape& s) {
+    if (s.outlined || s.lines)
+        selectPen(dc, PenStyle::solid, 1, s.back);
+    else
+        selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
+    if (s.lines) {
+        moveTo(dc, s.xs[0], s.ys[0]);
+        for (size_t i = 1; i < s.xs.size(); ++i)
+            lineTo(dc, s.xs[i], s.ys[i]);
+        return;
+    }
     setTextColor(dc, s.colour);
     setBkColor(dc, s.back);
     if (s.pattern < 0)
@@ -34,8 +47,8 @@ void draw(DeviceContext& dc, const Shape& s) {
 }
 
 // Shapes of every kind the fills take: small monotone ones, wide ones whose spans cross many
-// words, stars and bow ties (self-crossing: the general fill), frames with a hole (the
-// outline runs round twice), and shapes far beyond the surface.
+// words, stars (self-crossing: the general fill), frames with a hole (the outline runs round
+// twice), shapes far beyond the surface; some outlined, some drawn as lines instead.
 std::vector<Shape> shapesFor(std::mt19937& rng, int width, int height, int count) {
     auto any = [&](int lo, int hi) { return int16_t(lo + int(rng() % unsigned(hi - lo + 1))); };
     std::vector<Shape> shapes;
@@ -44,6 +57,8 @@ std::vector<Shape> shapesFor(std::mt19937& rng, int width, int height, int count
         s.colour = Rgb{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
         s.back = Rgb{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
         s.pattern = int(rng() % 3) - 1;
+        s.outlined = rng() % 5 == 0;
+        s.lines = rng() % 6 == 0; // the corners below joined by lines, crossing themselves
         const int cx = any(-20, width + 20), cy = any(-20, height + 20);
         switch (rng() % 5) {
         case 0: // small, three or four corners
@@ -117,10 +132,8 @@ TEST(CoverMask, NearestFirstThenFillingTheRestIsThePainterOrder) {
                 nearest = painter;
                 DeviceContext back, front;
                 back.target = &painter, front.target = &nearest;
-                for (DeviceContext* dc : {&back, &front}) {
+                for (DeviceContext* dc : {&back, &front})
                     setClipRows(*dc, c.top, c.bottom);
-                    selectPen(*dc, PenStyle::null, 0, Rgb{0, 0, 0});
-                }
                 const Rgb background{12, 34, 56};
                 clearSurface(back, background);
                 for (const Shape& s : shapes)

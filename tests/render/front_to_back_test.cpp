@@ -1,7 +1,7 @@
-// Planes drawn nearest first under the cover mask give the frames of drawing them farthest
+// Elements drawn nearest first under the cover mask give the frames of drawing them farthest
 // first, byte for byte, on one thread and in bands: a swept torus through its tumble, random
-// plane scenes (planes without a shade of their own, discs under the planes, highlights,
-// palette patterns) and the samples.
+// scenes (planes without a shade of their own, line elements, discs under the elements,
+// highlights, palette patterns) and the samples.
 #include "render/frame.h"
 #include "render/pool.h"
 #include "render/renderer.h"
@@ -82,8 +82,8 @@ void sweptTorus(int steps, int ring) {
 
 // Random planes of three to six corners: some with two corners equal (no shade of their own:
 // the shade before them carries over), some with discs at their corners, a few far outside
-// the guard window, some named "door".
-void randomPlanes(std::mt19937& rng, int planes, bool discs) {
+// the guard window, some named "door"; with LINES, about one element in eight drawn as lines.
+void randomScene(std::mt19937& rng, int planes, bool discs, bool lines) {
     startScene(6 * planes + 1, planes);
     auto coordinate = [&](double span) { return double(int(rng() % 2001) - 1000) * span / 1000; };
     for (int k = 0; k < planes; ++k) {
@@ -96,7 +96,8 @@ void randomPlanes(std::mt19937& rng, int planes, bool discs) {
         }
         if (rng() % 6 == 0) corners[1] = corners[0];
         corners.push_back(corners[0]);
-        const int e = addElement(true, Rgb{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())}, {},
+        const bool plane = !lines || rng() % 8 != 0;
+        const int e = addElement(plane, Rgb{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())}, {},
                                  rng() % 10 == 0 ? "front door" : "wall");
         int slot = 0;
         for (int p : corners)
@@ -147,19 +148,21 @@ TEST(FrontToBack, SweptTorusThroughItsTumble) {
         }
 }
 
-TEST(FrontToBack, RandomPlaneScenes) {
+TEST(FrontToBack, RandomScenes) {
     const Restore restore;
     std::mt19937 rng(20270102);
     for (const uint32_t flags : solidFlags)
         for (const int colours : {1 << 24, 256})
-            for (const bool discs : {false, true}) {
-                platform::setReportedColours(colours);
-                randomPlanes(rng, 400, discs);
-                const int taken = compareTumble(flags, 200, 150, 120, 29, 4,
-                                                "random colours " + std::to_string(colours) +
-                                                    " discs " + std::to_string(discs));
-                EXPECT_EQ(taken > 0, !(flags & flagCombine)) << flags;
-            }
+            for (const bool discs : {false, true})
+                for (const bool lines : {false, true}) {
+                    platform::setReportedColours(colours);
+                    randomScene(rng, 400, discs, lines);
+                    const int taken = compareTumble(flags, 200, 150, 120, 29, 4,
+                                                    "random colours " + std::to_string(colours) +
+                                                        " discs " + std::to_string(discs) +
+                                                        " lines " + std::to_string(lines));
+                    EXPECT_EQ(taken > 0, !(flags & flagCombine)) << flags;
+                }
 }
 
 TEST(FrontToBack, Samples) {
@@ -170,7 +173,9 @@ TEST(FrontToBack, Samples) {
         setFitSize(320, 240);
         loadScene(std::string(QZ_SOURCE_DIR) + "/samples/" + name + ".QZL");
         for (const uint32_t flags : {solidFlags[0], solidFlags[1], solidFlags[3]})
-            compareTumble(flags, 320, 240, 200, 41, 3, name);
+            // Scenes without planes are drawn as wireframes.
+            EXPECT_EQ(compareTumble(flags, 320, 240, 200, 41, 3, name) > 0, scene.planeCount > 0)
+                << name;
     }
 }
 
