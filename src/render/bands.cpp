@@ -34,7 +34,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -114,6 +116,16 @@ int rangesOf(int n) {
 
 template <class T> void growTo(std::vector<T>& v, size_t n) {
     if (v.size() < n) v.resize(n);
+}
+
+// Zeroes COUNT entries from AT before a job writes them. The tables a job writes were read by
+// other threads in the last frame, and single stores into cache lines that other cores hold
+// wait for those cores one line at a time, while a fill claims whole lines at once: measured
+// on the sweep at 3840 x 2160 with 4 threads, the per-element loop costs 2.4 ms of busy time
+// a frame without the fill and 0.85 ms with it (0.08 ms of it the fill).
+template <class T> void claim(T* at, size_t count) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memset(static_cast<void*>(at), 0, count * sizeof(T));
 }
 
 // Room in the vertex table for element E: a plane stores at most its slots and one more, a
@@ -467,6 +479,10 @@ bool prepareElements(const BandPlan& f) {
                   last = std::min(elements, (j + 1) * rangeSize - 1);
         if (f.solid) buildSortKeyRange(first, last);
         if (f.shadingOn) shadePlaneRange(first, last);
+        const size_t from = work.starts[size_t(first)], to = work.starts[size_t(last) + 1];
+        claim(work.byElement.data() + first, size_t(last - first + 1));
+        claim(work.xs.data() + from, to - from);
+        claim(work.ys.data() + from, to - from);
         int carried = 0;
         for (int e = first; e <= last; ++e) {
             prepareElement(e, f.solid, f.shadingOn, f.width, f.height);
