@@ -410,7 +410,8 @@ struct BandPlan {
     int points, elements, pointRanges;
     bool pointsOn, labelsOn, discsInBands, solid, shadingOn;
     Rgb background;
-    bool cleared; // the surface has been cleared this frame
+    bool cleared;   // the surface has been cleared this frame
+    int firstPivot; // the row of the sort's first pivot, once the keys are made
 };
 
 BandPlan planFrame(const DeviceContext& dc) {
@@ -427,6 +428,7 @@ BandPlan planFrame(const DeviceContext& dc) {
     f.points = framePoints(), f.elements = frameElements();
     f.pointRanges = rangesOf(f.points + 1);
     f.cleared = false;
+    f.firstPivot = 0;
     return f;
 }
 
@@ -464,8 +466,11 @@ void projectPoints(const BandPlan& f) {
 }
 
 // Step 2: everything per element by ranges: depth keys, shades, vertices, fills and rows.
+// The keys come first, as jobs of their own; the thread that ends the last of them makes the
+// sort's first partition at once, beside the rest of the step, and notes its pivot's row in
+// F: alone in the sort round, that partition kept the other threads waiting for its halves.
 // Returns whether some plane has no shade of its own.
-bool prepareElements(const BandPlan& f) {
+bool prepareElements(BandPlan& f) {
     const int elements = f.elements;
     growTo(work.xs, work.starts[size_t(elements) + 1]);
     growTo(work.ys, work.starts[size_t(elements) + 1]);
@@ -473,11 +478,22 @@ bool prepareElements(const BandPlan& f) {
     growTo(work.order, size_t(elements));
     growTo(work.orderRows, size_t(elements));
     if (f.shadingOn) sizePlaneShades();
-    std::atomic<int> carriedPlanes{0};
-    runJobs(rangesOf(elements + 1), [&](int j) {
-        const int first = std::max(1, j * rangeSize),
-                  last = std::min(elements, (j + 1) * rangeSize - 1);
-        if (f.solid) buildSortKeyRange(first, last);
+    const int ranges = rangesOf(elements + 1);
+    const int keyJobs = f.solid ? ranges : 0;
+    std::atomic<int> keyJobsEnded{0}, carriedPlanes{0};
+    f.firstPivot = 0;
+    runJobs(keyJobs + ranges, [&](int j) {
+        const int range = j < keyJobs ? j : j - keyJobs;
+        const int first = std::max(1, range * rangeSize),
+                  last = std::min(elements, (range + 1) * rangeSize - 1);
+        if (j < keyJobs) {
+            buildSortKeyRange(first, last);
+            // The last key job to end sees every key (the count is one chain of updates).
+            if (keyJobsEnded.fetch_add(1, std::memory_order_acq_rel) + 1 == keyJobs &&
+                elements > 0)
+                f.firstPivot = partitionRange(1, elements);
+            return;
+        }
         if (f.shadingOn) shadePlaneRange(first, last);
         const size_t from = work.starts[size_t(first)], to = work.starts[size_t(last) + 1];
         claim(work.byElement.data() + first, size_t(last - first + 1));
@@ -527,8 +543,15 @@ void sortAndCut(DeviceContext& dc, BandPlan& f) {
     sortRound.waiting.clear();
     sortRound.held = 0;
     sortRound.nextSideJob.store(0, std::memory_order_relaxed);
-    if (f.solid && elements > 0)
-        sortRound.waiting.push_back(1), sortRound.waiting.push_back(elements);
+    if (f.solid && elements > 0) {
+        // The halves of the first partition, the larger one last: it is taken first.
+        const int k = f.firstPivot;
+        placeRows(k, k, elements);
+        int halves[2][2] = {{1, k - 1}, {k + 1, elements}};
+        if (k - 1 > elements - k) std::swap(halves[0], halves[1]);
+        for (const auto& [a, b] : halves)
+            if (a <= b) sortRound.waiting.push_back(a), sortRound.waiting.push_back(b);
+    }
     runJobs(threads, [&](int) { sortRoundShare(leafRows, elements, sideJobs, sideJob); });
     f.cleared = f.cleared || clearHere;
 }
