@@ -489,8 +489,7 @@ bool prepareElements(BandPlan& f) {
         if (j < keyJobs) {
             buildSortKeyRange(first, last);
             // The last key job to end sees every key (the count is one chain of updates).
-            if (keyJobsEnded.fetch_add(1, std::memory_order_acq_rel) + 1 == keyJobs &&
-                elements > 0)
+            if (keyJobsEnded.fetch_add(1, std::memory_order_acq_rel) + 1 == keyJobs && elements > 0)
                 f.firstPivot = partitionRange(1, elements);
             return;
         }
