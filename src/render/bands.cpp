@@ -538,7 +538,11 @@ void sortAndCut(DeviceContext& dc, BandPlan& f) {
         }
     };
     const int sideJobs = 1 + clearJobs + placeJobs;
-    const int leafRows = std::max(256, elements / (8 * threads));
+    // Four leaves a thread: a part partitioned by parts costs more than the same rows sorted
+    // whole (each part starts the sort's tree anew), and the wait for the last leaf is short
+    // beside that (sort round on the sweep at 3840 x 2160: 4 threads 403-441 us a frame
+    // against 456-480 with eight leaves a thread, 8 threads 387-397 against 467-502).
+    const int leafRows = std::max(256, elements / (4 * threads));
     sortRound.waiting.clear();
     sortRound.held = 0;
     sortRound.nextSideJob.store(0, std::memory_order_relaxed);
