@@ -101,6 +101,19 @@ enum class BrushKind : uint8_t { solid, pattern, null };
 
 using FontHandle = int; // 0 is the stock system font
 
+// A coverage mask: one bit per pixel of a surface, set once the pixel has been painted under
+// the mask. Each row has words of its own (and one spare word at its end), so threads that
+// draw different rows never write the same word.
+struct CoverMask {
+    int width = 0, height = 0;
+    int stride = 0; // 64-bit words a row
+    std::vector<uint64_t> bits;
+};
+
+// Sizes MASK for a W x H surface (sizes below 0 count as 0), leaving its bits undefined
+// until uncoverRows. Allocates only for more pixels than it has ever held.
+void sizeCoverMask(CoverMask& mask, int width, int height);
+
 // Device-context state. A new context has the state GDI gives one: black 1-pixel pen, white
 // solid brush, copy, opaque, text colour black, background white, current position (0, 0).
 struct DeviceContext {
@@ -121,6 +134,12 @@ struct DeviceContext {
     // the shapes they are unclipped; pixels of other rows are left alone. Threads that draw
     // one frame in horizontal bands each give their context its own band.
     int clipTop = 0, clipBottom = INT_MAX;
+    // While set (to a mask sized for the target), polygon interiors paint only the pixels not
+    // yet covered and cover every pixel they paint; a polygon with the null pen whose vertex
+    // box is wholly covered is not even set up. Shapes that paint each pixel of their area in
+    // a colour of its own then give, drawn nearest first, the picture drawn farthest first.
+    // Outlines, lines, ellipses, text, clear and block copy neither read nor change it.
+    CoverMask* cover = nullptr;
 };
 
 // Limits drawing to rows TOP .. BOTTOM - 1 (the whole target: 0, INT_MAX).
@@ -132,6 +151,18 @@ inline void setClipRows(DeviceContext& dc, int top, int bottom) {
 // Fills the whole target (its clip rows) with the colour (PatBlt with a temporary solid brush).
 // Ignores the raster operation; changes no state.
 void clearSurface(DeviceContext& dc, Rgb colour);
+
+// Marks every pixel of DC's clip rows uncovered in DC's cover mask.
+void uncoverRows(DeviceContext& dc);
+
+// Whether every pixel of the box from (x0, y0) up to but not including (x1, y1), within the
+// surface and DC's clip rows, is covered in DC's cover mask (an empty box is).
+bool boxCovered(const DeviceContext& dc, int x0, int y0, int x1, int y1);
+
+// Fills every pixel of DC's clip rows that DC's cover mask leaves uncovered with the colour,
+// at the speed of clearSurface on the same pixels. Ignores the raster operation; leaves the
+// mask as it is.
+void fillUncovered(DeviceContext& dc, Rgb colour);
 
 inline void setRop2(DeviceContext& dc, RasterOp rop) {
     dc.rop = rop;

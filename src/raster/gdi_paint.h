@@ -5,6 +5,7 @@
 #include "raster/gdi.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -109,6 +110,10 @@ extern RowStores rowStores;
 // compare, while no other thread draws.
 extern bool monotonePath;
 
+// Stores COLOUR in the N pixels at DST at memset speed however large the block (a whole
+// surface too).
+void fillBlock(uint32_t* dst, size_t n, uint32_t colour);
+
 // The rows a drawing call of DC may change: its clip rows within its target (none when
 // top >= bottom).
 struct Rows {
@@ -117,6 +122,116 @@ struct Rows {
 inline Rows clipRows(const DeviceContext& dc) {
     return Rows{std::max(dc.clipTop, 0), std::min(dc.clipBottom, dc.target->height)};
 }
+
+// ---- Coverage ---------------------------------------------------------------------------
+
+// Whether DC's cover mask applies to its target: set, and sized for it. A mask of another
+// size is ignored, so that no call reads or writes beyond its rows.
+inline bool coverApplies(const DeviceContext& dc) {
+    return dc.cover && dc.target && dc.cover->width == dc.target->width &&
+           dc.cover->height == dc.target->height;
+}
+
+// The words of row Y of MASK.
+inline uint64_t* coverRow(CoverMask& mask, int y) {
+    return mask.bits.data() + size_t(y) * size_t(mask.stride);
+}
+
+// N bits of a mask word from bit B on (1 <= N, B + N <= 64).
+inline uint64_t bitRange(int b, int n) {
+    return (n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1) << b;
+}
+
+// Covers pixels x0 .. x0 + n - 1 of the mask row ROW and calls RUN(x, len) for each stretch
+// of them that was uncovered, left to right; a stretch runs on across words.
+template <class Run> inline void coverSpan(uint64_t* row, int x0, int n, Run run) {
+    int start = 0, length = 0; // the stretch gathered so far
+    for (int x = x0, end = x0 + n; x < end;) {
+        const int w = x >> 6, b = x & 63, len = std::min(64 - b, end - x);
+        const uint64_t wanted = bitRange(b, len);
+        uint64_t open = ~row[w] & wanted;
+        row[w] |= wanted;
+        while (open) {
+            const int s = std::countr_zero(open), l = std::countr_one(open >> s);
+            const int px = (w << 6) + s;
+            if (length && start + length == px) {
+                length += l;
+            } else {
+                if (length) run(start, length);
+                start = px, length = l;
+            }
+            open &= ~bitRange(s, l);
+        }
+        x += len;
+    }
+    if (length) run(start, length);
+}
+
+// The 64 mask bits of row Y from pixel X on, for X below the width: read from the byte that
+// holds pixel X's bit (the bits of a row run on from word to word in the bytes of a
+// little-endian processor), so the low bits from bit X & 7 on are pixels X, X + 1, ...; a
+// row's spare word keeps the read inside the row. For boxes of up to 57 pixels.
+inline const uint8_t* coverBytes(const CoverMask& mask, int y, int x) {
+    return reinterpret_cast<const uint8_t*>(mask.bits.data() + size_t(y) * size_t(mask.stride)) +
+           (x >> 3);
+}
+
+// boxCovered for a box already clipped to MASK and not empty.
+inline bool clippedBoxCovered(const CoverMask& mask, int x0, int y0, int x1, int y1) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (x1 - x0 <= 57) {
+            // Narrow, as most boxes are: one unaligned read a row.
+            const uint64_t wanted = bitRange(x0 & 7, x1 - x0);
+            const uint8_t* p = coverBytes(mask, y0, x0);
+            const size_t step = size_t(mask.stride) * sizeof(uint64_t);
+            for (int y = y0; y < y1; ++y, p += step) {
+                uint64_t bits;
+                std::memcpy(&bits, p, sizeof bits);
+                if (~bits & wanted) return false;
+            }
+            return true;
+        }
+    }
+    const int first = x0 >> 6, last = (x1 - 1) >> 6;
+    const uint64_t head = ~uint64_t(0) << (x0 & 63);
+    const uint64_t tail = ~uint64_t(0) >> (63 - ((x1 - 1) & 63));
+    for (int y = y0; y < y1; ++y) {
+        const uint64_t* row = mask.bits.data() + size_t(y) * size_t(mask.stride);
+        if (first == last) {
+            if ((~row[first] & head & tail) != 0) return false;
+            continue;
+        }
+        if ((~row[first] & head) != 0 || (~row[last] & tail) != 0) return false;
+        for (int w = first + 1; w < last; ++w)
+            if (~row[w] != 0) return false;
+    }
+    return true;
+}
+
+// boxCovered for DC, whose cover mask applies.
+inline bool coveredIn(const DeviceContext& dc, int x0, int y0, int x1, int y1) {
+    const Rows rows = clipRows(dc);
+    x0 = std::max(x0, 0), x1 = std::min(x1, dc.target->width);
+    y0 = std::max(y0, rows.top), y1 = std::min(y1, rows.bottom);
+    return x0 >= x1 || y0 >= y1 || clippedBoxCovered(*dc.cover, x0, y0, x1, y1);
+}
+
+// Whether the interior of the polygon with those vertices is wholly covered in DC's cover
+// mask (which applies): the interior lies in the box of the vertices, its right column and
+// bottom row left out.
+inline bool interiorCovered(const DeviceContext& dc, const int16_t* xs, const int16_t* ys,
+                            int count) {
+    int left = xs[0], right = xs[0], top = ys[0], bottom = ys[0];
+    for (int i = 1; i < count; ++i) {
+        left = std::min<int>(left, xs[i]), right = std::max<int>(right, xs[i]);
+        top = std::min<int>(top, ys[i]), bottom = std::max<int>(bottom, ys[i]);
+    }
+    return coveredIn(dc, left, top, right, bottom);
+}
+
+// paintSpan on the pixels of the span that MASK leaves uncovered, covering them.
+void paintUncoveredSpan(Surface& surface, const Paint& paint, CoverMask& mask, int y, int x0,
+                        int x1);
 
 // Fills the box from (x0, y0) up to but not including (x1, y1) with COLOUR, clipped to the
 // surface and to ROWS first.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -284,6 +285,57 @@ __attribute__((target("avx2,avx512f,avx512vl"), flatten)) void
 followRunsSolidAvx512(Runs& r, uint32_t* pixels, int w, uint32_t colour) {
     followRuns(r, Avx512Runs{pixels, w, colour});
 }
+
+// Spans under a cover mask, up to 48 pixels a step: the step's mask bits, read at once from
+// the byte that holds the first one's (coverBytes), pick the pixels to store in masked
+// 8-pixel stores and are then all set. No branch on how much of a span is covered.
+struct Avx512CoverFill {
+    uint32_t colour;
+    uint64_t* mask;
+    size_t stride;
+    __attribute__((target("avx2,avx512f,avx512vl"))) void operator()(uint32_t* row, int x, int n,
+                                                                     int y) const {
+        uint8_t* const bytes = reinterpret_cast<uint8_t*>(mask + size_t(y) * stride);
+        const __m256i c = _mm256_set1_epi32(int(colour));
+        for (int i = 0; i < n; i += 48) {
+            const int at = x + i, len = std::min(48, n - i);
+            uint8_t* const p = bytes + (at >> 3);
+            uint64_t bits;
+            std::memcpy(&bits, p, sizeof bits);
+            const uint64_t wanted = (uint64_t(1) << len) - 1;
+            const uint64_t open = ~(bits >> (at & 7)) & wanted;
+            bits |= wanted << (at & 7);
+            std::memcpy(p, &bits, sizeof bits);
+            uint32_t* const dst = row + at;
+            _mm256_mask_storeu_epi32(dst, __mmask8(open), c);
+            _mm256_mask_storeu_epi32(dst + 8, __mmask8(open >> 8), c);
+            for (int j = 16; j < len; j += 8)
+                _mm256_mask_storeu_epi32(dst + j, __mmask8(open >> j), c);
+        }
+    }
+};
+
+__attribute__((target("avx2,avx512f,avx512vl"))) void
+fillCoverBetweenTwoAvx512(Edge& a, Edge& b, int w, uint32_t* row, int y0, int y1,
+                          const Avx512CoverFill& fill) {
+    fillBetweenTwo(a, b, w, row, y0, y1, fill);
+}
+
+// followRuns with those stores, for a solid copy under a cover mask.
+struct Avx512CoverRuns {
+    uint32_t* pixels;
+    int w;
+    Avx512CoverFill fill;
+    __attribute__((target("avx2,avx512f,avx512vl"))) void operator()(Edge& a, Edge& b, int y0,
+                                                                     int y1) const {
+        fillBetweenTwo(a, b, w, pixels + size_t(y0) * size_t(w), y0, y1, fill);
+    }
+};
+
+__attribute__((target("avx2,avx512f,avx512vl"), flatten)) void
+followRunsCoverAvx512(Runs& r, uint32_t* pixels, int w, const Avx512CoverFill& fill) {
+    followRuns(r, Avx512CoverRuns{pixels, w, fill});
+}
 #endif
 
 RowStores widestRowStores() {
@@ -292,11 +344,26 @@ RowStores widestRowStores() {
     return RowStores::plain;
 }
 
-// Rows y0 .. y1 - 1 between the two edges A and B, in either order.
-__attribute__((always_inline)) inline void fillTwo(Surface& surface, const Paint& paint, Edge& a,
-                                                   Edge& b, int y0, int y1) {
+// Rows y0 .. y1 - 1 between the two edges A and B, in either order, under COVER when it is
+// set.
+__attribute__((always_inline)) inline void
+fillTwo(Surface& surface, const Paint& paint, CoverMask* cover, Edge& a, Edge& b, int y0, int y1) {
     const int w = surface.width;
     uint32_t* row = surface.pixels.data() + size_t(y0) * size_t(w);
+    if (cover) {
+#ifdef QZ_AVX2_ROWS
+        if (paint.rop == RasterOp::copy && !paint.patterned && rowStores == RowStores::avx512)
+            return fillCoverBetweenTwoAvx512(
+                a, b, w, row, y0, y1,
+                Avx512CoverFill{paint.rows[0][0], cover->bits.data(), size_t(cover->stride)});
+#endif
+        const SpanRoutine routine = spanRoutineFor(paint);
+        fillBetweenTwo(a, b, w, row, y0, y1, [&](uint32_t* r, int x, int n, int y) {
+            coverSpan(coverRow(*cover, y), x, n,
+                      [&](int at, int len) { routine(r + at, len, spanSource(paint, y, at)); });
+        });
+        return;
+    }
     if (paint.rop == RasterOp::copy && !paint.patterned) {
         const uint32_t colour = paint.rows[0][0];
 #ifdef QZ_AVX2_ROWS
@@ -320,10 +387,10 @@ __attribute__((always_inline)) inline void fillTwo(Surface& surface, const Paint
 // Pixel x of a row is inside when an odd number of edges cross at or left of x, that is at a
 // crossing whose ceiling is <= x: spans run from each odd-numbered sorted ceiling to the next.
 // Two edges, the common case, need no sort.
-void fillRows(Surface& surface, const Paint& paint, Edge* edges, const int* active, int n,
-              int* crossings, int y0, int y1) {
+void fillRows(Surface& surface, const Paint& paint, CoverMask* cover, Edge* edges,
+              const int* active, int n, int* crossings, int y0, int y1) {
     const int w = surface.width;
-    if (n == 2) return fillTwo(surface, paint, edges[active[0]], edges[active[1]], y0, y1);
+    if (n == 2) return fillTwo(surface, paint, cover, edges[active[0]], edges[active[1]], y0, y1);
     for (int y = y0; y < y1; ++y) {
         for (int i = 0; i < n; ++i) {
             // Insertion sort as the crossings come: their order changes little between rows.
@@ -337,7 +404,11 @@ void fillRows(Surface& surface, const Paint& paint, Edge* edges, const int* acti
         }
         for (int i = 0; i + 1 < n; i += 2) {
             const int x0 = std::max(crossings[i], 0), x1 = std::min(crossings[i + 1], w);
-            if (x0 < x1) paintSpan(surface, paint, y, x0, x1);
+            if (x0 >= x1) continue;
+            if (cover)
+                paintUncoveredSpan(surface, paint, *cover, y, x0, x1);
+            else
+                paintSpan(surface, paint, y, x0, x1);
         }
     }
 }
@@ -348,8 +419,8 @@ void fillRows(Surface& surface, const Paint& paint, Edge* edges, const int* acti
 // the two runs directly without collecting, sorting and keeping an active list. Returns
 // false, having painted nothing, for any other outline (or one too long for the tables),
 // which the general fill takes.
-bool fillMonotone(Surface& surface, Rows rows, const Paint& paint, const int16_t* xs,
-                  const int16_t* ys, int count) {
+bool fillMonotone(Surface& surface, Rows rows, const Paint& paint, CoverMask* cover,
+                  const int16_t* xs, const int16_t* ys, int count) {
     if (count > Runs::most) return false;
     int top = 0, topY = ys[0]; // the first vertex on the top row
     for (int i = 1; i < count; ++i)
@@ -388,7 +459,15 @@ bool fillMonotone(Surface& surface, Rows rows, const Paint& paint, const int16_t
     if (r.down[r.a].yt < r.y) startEdge(r.down[r.a], r.y);
     if (r.up[r.b].yt < r.y) startEdge(r.up[r.b], r.y);
 #ifdef QZ_AVX2_ROWS
-    if (paint.rop == RasterOp::copy && !paint.patterned && rowStores != RowStores::plain) {
+    if (cover && paint.rop == RasterOp::copy && !paint.patterned &&
+        rowStores == RowStores::avx512) {
+        followRunsCoverAvx512(
+            r, surface.pixels.data(), surface.width,
+            Avx512CoverFill{paint.rows[0][0], cover->bits.data(), size_t(cover->stride)});
+        return true;
+    }
+    if (!cover && paint.rop == RasterOp::copy && !paint.patterned &&
+        rowStores != RowStores::plain) {
         const uint32_t colour = paint.rows[0][0];
         if (rowStores == RowStores::avx512)
             followRunsSolidAvx512(r, surface.pixels.data(), surface.width, colour);
@@ -397,15 +476,16 @@ bool fillMonotone(Surface& surface, Rows rows, const Paint& paint, const int16_t
         return true;
     }
 #endif
-    followRuns(r, [&](Edge& a, Edge& b, int y0, int y1) { fillTwo(surface, paint, a, b, y0, y1); });
+    followRuns(
+        r, [&](Edge& a, Edge& b, int y0, int y1) { fillTwo(surface, paint, cover, a, b, y0, y1); });
     return true;
 }
 
 // Runs rows TOP .. BOTTOM - 1 of the polygon in stretches between the rows where an edge
 // starts or ends. Edges stay where collectEdges put them; the active set holds their indices.
-void fillInterior(Surface& surface, Rows rows, const Paint& paint, const int16_t* xs,
-                  const int16_t* ys, int count) {
-    if (monotonePath && fillMonotone(surface, rows, paint, xs, ys, count)) return;
+void fillInterior(Surface& surface, Rows rows, const Paint& paint, CoverMask* cover,
+                  const int16_t* xs, const int16_t* ys, int count) {
+    if (monotonePath && fillMonotone(surface, rows, paint, cover, xs, ys, count)) return;
     Scratch& s = scratch;
     s.reserve(size_t(count));
     Edge* edges = s.edges.data();
@@ -428,7 +508,7 @@ void fillInterior(Surface& surface, Rows rows, const Paint& paint, const int16_t
         int until = next < edgeCount ? std::min(bottom, edges[next].yt) : bottom;
         for (int i = 0; i < n; ++i)
             until = std::min(until, edges[active[i]].yb);
-        fillRows(surface, paint, edges, active, n, s.crossings.data(), y, until);
+        fillRows(surface, paint, cover, edges, active, n, s.crossings.data(), y, until);
         y = until;
     }
 }
@@ -466,10 +546,12 @@ void polygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count)
     if (!dc.target || count < 2) return;
     const gdi::Rows rows = gdi::clipRows(dc);
     if (rows.top >= rows.bottom) return;
+    CoverMask* cover = gdi::coverApplies(dc) ? dc.cover : nullptr;
+    if (cover && dc.penStyle == PenStyle::null && gdi::interiorCovered(dc, xs, ys, count)) return;
     gdi::Paint paint;
     if (dc.brushKind != BrushKind::null) {
         gdi::brushPaint(dc, paint);
-        gdi::fillInterior(*dc.target, rows, paint, xs, ys, count);
+        gdi::fillInterior(*dc.target, rows, paint, cover, xs, ys, count);
     }
     if (dc.penStyle != PenStyle::null) {
         gdi::penPaint(dc, paint);

@@ -75,30 +75,30 @@ namespace {
 // of cycles to start.
 constexpr size_t stringStoreFrom = 4096;
 
-// Stores COLOUR in the N pixels at DST. A whole surface is megabytes: the string store of
+} // namespace
+
+// A whole surface is megabytes: the string store of
 // x86 writes such a block at memset speed, where the C library's wide-character fill (vector
 // stores that first read every line they write) takes up to twice as long once the block is
 // larger than the caches (measured: 4K clears 530 us against 245 us). Short blocks keep the
 // span fill, which starts faster.
-void fillBlock(uint32_t* dst, size_t n, uint32_t colour) {
+void gdi::fillBlock(uint32_t* dst, size_t n, uint32_t colour) {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (n >= stringStoreFrom) {
         asm volatile("rep stosl" : "+D"(dst), "+c"(n) : "a"(colour) : "memory");
         return;
     }
 #endif
-    gdi::fillPixels(dst, n, colour);
+    fillPixels(dst, n, colour);
 }
-
-} // namespace
 
 void clearSurface(DeviceContext& dc, Rgb colour) {
     if (!dc.target) return;
     const gdi::Rows rows = gdi::clipRows(dc);
     if (rows.top >= rows.bottom) return;
     const size_t w = size_t(dc.target->width);
-    fillBlock(dc.target->pixels.data() + size_t(rows.top) * w, size_t(rows.bottom - rows.top) * w,
-              packRgb(colour));
+    gdi::fillBlock(dc.target->pixels.data() + size_t(rows.top) * w,
+                   size_t(rows.bottom - rows.top) * w, packRgb(colour));
 }
 
 void selectPen(DeviceContext& dc, PenStyle style, int width, Rgb colour) {

@@ -12,7 +12,8 @@
 // then, on the calling thread, the plane shade carried in drawing order to the planes that
 // have none of their own (only when some plane has none); and last
 //   4. the bands: each clears its rows, draws the discs on them, then in drawing order every
-//      element whose rows meet its own, clipped to its rows.
+//      element whose rows meet its own, clipped to its rows (planes alone in solid copy mode:
+//      nearest first, under the cover mask's rows of the band).
 // A pixel lies in one band and sees the same operations in the same order as on one thread,
 // so raster operations that make order visible (OR, AND) give the same result. Labels share
 // the font cache, which is not made for threads: with labels on, the points pass runs on the
@@ -412,6 +413,11 @@ struct BandPlan {
     Rgb background;
     bool cleared;   // the surface has been cleared this frame
     int firstPivot; // the row of the sort's first pivot, once the keys are made
+    // The planes are drawn nearest first under COVER (frontToBackFits), over the cleared
+    // frame: the clear costs the bands nothing, threads do it while they wait in the sort
+    // (measured at 3840 x 2160, 4 threads, in turn: filling what the planes leave uncovered
+    // at the end of each band instead made the frame 2.46 -> 2.84 ms).
+    CoverMask* cover;
 };
 
 BandPlan planFrame(const DeviceContext& dc) {
@@ -429,6 +435,7 @@ BandPlan planFrame(const DeviceContext& dc) {
     f.pointRanges = rangesOf(f.points + 1);
     f.cleared = false;
     f.firstPivot = 0;
+    f.cover = nullptr;
     return f;
 }
 
@@ -559,9 +566,34 @@ void sortAndCut(DeviceContext& dc, BandPlan& f) {
     f.cleared = f.cleared || clearHere;
 }
 
-// Band B of step 4: it clears its rows (unless cleared), draws the discs on them, then in
-// drawing order every draw that meets its rows, clipped to them. The band lists those draws
-// from the small table of rows, then draws them, asking ahead for their records.
+// The N draws of LIST (positions in drawing order), planes all of them, nearest first under
+// the cover mask of BAND's rows.
+void drawBandNearestFirst(DeviceContext& band, const BandPlan& f, const int* list, int n) {
+    band.cover = f.cover;
+    uncoverRows(band);
+    selectPen(band, PenStyle::null, 0, Rgb{0, 0, 0});
+    bool nullPen = true;
+    const Draw* order = work.order.data();
+    for (int k = n - 1; k >= 0; --k) {
+        if (k >= 2 * drawsAhead) {
+            const Draw* ahead = &order[list[k - 2 * drawsAhead]];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
+        }
+        if (k >= drawsAhead) {
+            const Draw& ahead = order[list[k - drawsAhead]];
+            __builtin_prefetch(work.xs.data() + ahead.start);
+            __builtin_prefetch(work.ys.data() + ahead.start);
+        }
+        drawElement(band, order[list[k]], nullPen);
+    }
+    band.cover = nullptr;
+}
+
+// Band B of step 4: it clears its rows (unless cleared), draws the discs on them, then in drawing
+// order every draw that meets its rows, clipped to them (or nearest first under the cover mask).
+// The band lists those draws from the small table of rows, then draws them, asking ahead for their
+// records.
 void drawBand(DeviceContext& dc, const BandPlan& f, int b) {
     const int top = work.bandTops[size_t(b)], bottom = work.bandTops[size_t(b) + 1];
     if (top >= bottom) return;
@@ -579,6 +611,7 @@ void drawBand(DeviceContext& dc, const BandPlan& f, int b) {
     growTo(meeting, size_t(f.elements));
     int* list = meeting.data();
     const int n = listMeeting(work.orderRows.data(), f.elements, top, bottom, list);
+    if (f.cover) return drawBandNearestFirst(band, f, list, n);
     const Draw* order = work.order.data();
     bool nullPen = false;
     for (int k = 0; k < n; ++k) {
@@ -610,6 +643,7 @@ void renderInBands(DeviceContext& dc) {
         drawPointRange(dc, 1, f.points, false);
         f.cleared = true;
     }
+    if (frontToBackFits(dc)) f.cover = &frameCover(dc);
     const bool carriedPlanes = prepareElements(f);
     sortAndCut(dc, f);
     if (f.shadingOn) carryShade(f.elements, carriedPlanes);

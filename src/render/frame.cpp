@@ -7,10 +7,12 @@
 #include "records/model.h"
 #include "records/settings.h"
 #include "render/labels.h"
+#include "render/renderer.h"
 #include "render/shading.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -66,7 +68,17 @@ void setUpFrame(DeviceContext& dc, bool clear) {
     const DrawingMode& mode = drawingModes[kind][display.darkBackground ? 1 : 0];
     setRop2(dc, mode.rop);
     setBkMode(dc, mode.bkMode);
-    if (clear) clearSurface(dc, display.darkBackground ? black : white);
+    if (clear) clearSurface(dc, frameBackground());
+}
+
+Rgb frameBackground() {
+    return display.darkBackground ? black : white;
+}
+
+RenderOptions renderOptions;
+
+void resetRenderOptions() {
+    renderOptions = RenderOptions{};
 }
 
 namespace {
@@ -127,6 +139,23 @@ int framePoints() {
 }
 int frameElements() {
     return elements();
+}
+
+bool frontToBackFits(const DeviceContext& dc) {
+    if (!renderOptions.frontToBack || !display.solidMode || dc.rop != RasterOp::copy) return false;
+    const int n = elements();
+    return n < 1 || !std::memchr(&scene.elementIsPlane[1], 0, size_t(n));
+}
+
+namespace {
+
+CoverMask cover;
+
+} // namespace
+
+CoverMask& frameCover(const DeviceContext& dc) {
+    sizeCoverMask(cover, dc.target->width, dc.target->height);
+    return cover;
 }
 
 Rgb lineColourOf(int e) {

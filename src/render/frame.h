@@ -11,6 +11,18 @@
 // rows).
 void setUpFrame(DeviceContext& dc, bool clear);
 
+// The colour frames are cleared to: black on a dark background, white on a light one.
+Rgb frameBackground();
+
+// Whether the solid elements of this frame may be drawn nearest first under a cover mask
+// (renderOptions allow it, solid mode, DC's operation is the copy, every element a plane):
+// each plane's brush then paints every pixel of its interior in a colour that does not
+// depend on what lies below.
+bool frontToBackFits(const DeviceContext& dc);
+
+// The frame's cover mask, sized for DC's target; shared by the bands, each using its rows.
+CoverMask& frameCover(const DeviceContext& dc);
+
 // Points and elements the tables hold of pointCount and elementCount.
 int framePoints();
 int frameElements();

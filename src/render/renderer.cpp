@@ -30,6 +30,25 @@ void pointsPass(DeviceContext& dc) {
     drawPointRange(dc, 1, framePoints(), true);
 }
 
+// The points pass of a frame whose planes are drawn nearest first: the frame is cleared, and
+// the discs and labels drawn, only when there are some to draw under the planes. Returns
+// whether it was.
+bool pointsPassUnder(DeviceContext& dc) {
+    const uint32_t flags = settings.settingsFlags;
+    const bool pointsOn = (flags & flagPoints) != 0;
+    bool under = pointsOn && (flags & flagLabels);
+    int16_t box[4];
+    for (int i = 1; i <= framePoints(); ++i) {
+        projectPoint(i);
+        under = under || (pointsOn && scene.pointRadius[i] > 0 &&
+                          discBox(i, dc.target->width, dc.target->height, box));
+    }
+    if (!under) return false;
+    clearSurface(dc, frameBackground());
+    drawPointRange(dc, 1, framePoints(), false);
+    return true;
+}
+
 // Element E's kept segments in its line colour.
 void drawLineElement(DeviceContext& dc, int e) {
     static std::vector<int16_t> xs, ys;
@@ -73,6 +92,33 @@ void prepareFills(bool shadingOn) {
     }
 }
 
+// Whether some plane has no shade of its own this frame (shading on).
+bool someShadeMissing() {
+    const int elements = frameElements();
+    for (int e = 1; e <= elements; ++e)
+        if (std::isnan(shading.planeShades[size_t(e)])) return true;
+    return false;
+}
+
+// The fills of the planes without a shade of their own, worked out in drawing order
+// (farthest first) as drawPlane would, before the planes are drawn nearest first; leaves
+// planeShade as the last plane drawn leaves it.
+void carryFills() {
+    const int elements = frameElements();
+    if (int(fills.size()) < elements + 1) fills.resize(size_t(elements) + 1);
+    double carried = shading.planeShade;
+    for (int k = elements; k >= 1; --k) {
+        const int e = depthElement(k);
+        if (collectPlaneVertices(e) <= 1) continue;
+        const double shade = shading.planeShades[size_t(e)];
+        if (std::isnan(shade))
+            fills[size_t(e)] = planeFillOf(e, carried);
+        else
+            carried = shade;
+    }
+    shading.planeShade = carried;
+}
+
 // Plane E filled as choosePlaneFill would fill it. NULL_PEN tells whether DC's pen is already
 // the null pen of the planes, so that a run of planes selects it once (measured: a selection
 // per plane held up every polygon on a colour passed through memory).
@@ -99,11 +145,62 @@ void drawPlane(DeviceContext& dc, int e, bool shadingOn, bool& nullPen) {
 // list once the list has.
 constexpr int recordsAhead = 24, listAhead = 16, pointsAhead = 8;
 
-void solidElements(DeviceContext& dc) {
+// The planes nearest first under the frame's cover mask, the fills of planes without a shade
+// of their own worked out already (CARRIED) by carryFills; only the planes drawn have their
+// fills worked out. The background then fills what no plane covers, unless UNDER (the frame
+// was cleared and holds discs or labels). With shading on and no carried planes, planeShade
+// is left as the farthest-first order leaves it: the shade of the nearest plane drawn.
+void planesNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool under) {
+    dc.cover = &frameCover(dc);
+    uncoverRows(dc);
+    selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
+    bool shadeLeft = !shadingOn || carried;
+    const uint32_t* positions = markPositions();
+    const uint8_t* flags = markFlags();
+    const int elements = frameElements();
+    for (int k = 1; k <= elements; ++k) {
+        if (k + recordsAhead <= elements) {
+            const int ahead = depthElement(k + recordsAhead);
+            __builtin_prefetch(&scene.elementSlots[size_t(ahead)]);
+            __builtin_prefetch(&scene.elementPointCount[size_t(ahead)]);
+        }
+        if (k + listAhead <= elements) {
+            const int ahead = depthElement(k + listAhead);
+            __builtin_prefetch(&elementPoint(ahead, 1));
+            if (shadingOn) __builtin_prefetch(&shading.planeShades[size_t(ahead)]);
+        }
+        if (k + pointsAhead <= elements) {
+            const int ahead = depthElement(k + pointsAhead);
+            const int n = std::min(usedSlots(ahead), 4);
+            for (int s = 1; s <= n; ++s) {
+                const int p = pointOf(ahead, s);
+                __builtin_prefetch(&positions[p]);
+                __builtin_prefetch(&flags[p]);
+            }
+        }
+        const int e = depthElement(k);
+        const int n = collectPlaneVertices(e);
+        if (n <= 1) continue;
+        const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
+        if (!shadeLeft) shading.planeShade = shade, shadeLeft = true;
+        applyPlaneFill(dc, std::isnan(shade) ? fills[size_t(e)] : planeFillOf(e, shade));
+        polygon(dc, scene.polygonX.data(), scene.polygonY.data(), n);
+    }
+    if (!under) fillUncovered(dc, frameBackground());
+    dc.cover = nullptr;
+}
+
+void solidElements(DeviceContext& dc, bool frontToBack, bool under) {
     buildSortKeys();
     sortRange(1, frameElements());
     shadePlanes();
     const bool shadingOn = (settings.settingsFlags & flagShading) != 0;
+    if (frontToBack) {
+        const bool carried = shadingOn && someShadeMissing();
+        if (carried) carryFills();
+        planesNearestFirst(dc, shadingOn, carried, under);
+        return;
+    }
     prepareFills(shadingOn);
     const uint32_t* positions = markPositions();
     const uint8_t* flags = markFlags();
@@ -156,11 +253,18 @@ void renderScene(DeviceContext& dc) {
     if (bands) {
         renderInBands(dc);
     } else {
-        setUpFrame(dc, true);
-        pointsPass(dc);
+        setUpFrame(dc, false);
+        const bool frontToBack = frontToBackFits(dc);
+        bool under = true;
+        if (frontToBack) {
+            under = pointsPassUnder(dc);
+        } else {
+            clearSurface(dc, frameBackground());
+            pointsPass(dc);
+        }
         markPoints(dc.target->width, dc.target->height);
         if (display.solidMode)
-            solidElements(dc);
+            solidElements(dc, frontToBack, under);
         else
             wireframe(dc);
     }

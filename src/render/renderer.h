@@ -3,6 +3,17 @@
 
 #include "raster/gdi.h"
 
+// How frames are drawn, for tests and benchmarks that compare the ways (the same bytes either
+// way). frontToBack: in solid mode with the copy operation and planes only, the planes are
+// drawn nearest first under a cover mask, hidden ones skipped before they are set up, and the
+// background fills what is left (or, when discs or labels lie under the planes, is cleared
+// first); else every element is drawn farthest first over a cleared frame.
+struct RenderOptions {
+    bool frontToBack = true;
+};
+extern RenderOptions renderOptions;
+void resetRenderOptions();
+
 // Draws one frame of the scene with the current view into DC's target (W x H its size):
 // clear, projection, points pass, solid depth-sorted elements or wireframe.
 void renderScene(DeviceContext& dc);
