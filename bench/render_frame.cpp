@@ -382,7 +382,7 @@ int main(int argc, char** argv) {
                             t.worstPassLow, t.worstPassHigh, t.mean, t.p99, t.worstBest, speedUp);
             }
         std::printf("targets: worst <= 16.7 ms at 3840x2160 with 8 threads and at 1920x1080 with "
-                    "1 thread; 4 threads at least 3x one at 3840x2160\n");
+                    "1 thread; 4 threads at least 3.5x one at 3840x2160\n");
     }
     if (!floorFigures.empty())
         std::printf("\n1920x1080 one-thread tumble, in turn with its floor (memset + the drawn "
@@ -393,7 +393,7 @@ int main(int argc, char** argv) {
         std::printf("\nspeed-up over one thread, the whole tumble drawn frame by frame in turn:\n");
         for (const auto& [what, ratio] : speedUps)
             std::printf("  %s threads: %.2fx\n", what.c_str(), ratio);
-        std::printf("target: 4 threads at least 3x one at 3840x2160\n");
+        std::printf("target: 4 threads at least 3.5x one at 3840x2160\n");
     }
     benchmark::Shutdown();
     steal.report();

@@ -46,6 +46,8 @@ void setFrameConstants(int width, int height);
 // Projects point i: writes pointDepth (0 replaced by -1), pointScreenX, pointScreenY.
 // Screen values outside the 16-bit range are clamped; NaN becomes -32768.
 void projectPoint(int i);
+// projectPoint for points first..last.
+void projectPointRange(int first, int last);
 
 // Truncates toward zero into the signed 16-bit range (+inf 32767, -inf and NaN -32768).
 short clampToShort(double value);

@@ -3,15 +3,16 @@
 // Rounds of jobs, each round over the pool:
 //   1. projection and guard marks of the points, by point ranges (noting the boxes of their
 //      discs), beside the vertex table's layout;
-//   2. the depth keys, shades, vertices, fills and rows of every element, by element ranges;
-//   3. the depth sort as parts that the threads take as they come: a part partitions and
-//      leaves its halves to be taken, or, once small, is sorted whole; each row where a part
-//      settles goes straight into the drawing order. Beside it, as the threads find no part to
-//      take, the clear by bands (when nothing comes before the elements) and the cut of the
-//      rows into drawing bands by their estimated cost;
+//   2. the depth keys by element ranges; then the depth sort as parts that the threads take
+//      as they come (a part partitions and leaves its halves to be taken, or, once small, is
+//      sorted whole), and beside it, as the threads find no part to take, the shades,
+//      vertices, fills and rows of every element by element ranges; the rows where parts
+//      settle go into the drawing order once every element's draw is made; then the cut of
+//      the rows into drawing bands by their estimated cost, and the clear by bands (when
+//      nothing comes before the elements);
 // then, on the calling thread, the plane shade carried in drawing order to the planes that
 // have none of their own (only when some plane has none); and last
-//   4. the bands: each clears its rows, draws the discs on them, then in drawing order every
+//   3. the bands: each clears its rows, draws the discs on them, then in drawing order every
 //      element whose rows meet its own, clipped to its rows (in solid copy mode nearest first,
 //      under the band's rows of the cover mask).
 // A pixel lies in one band and sees the same operations in the same order as on one thread,
@@ -35,7 +36,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -89,17 +92,21 @@ struct BandFrame {
 
 BandFrame work;
 
-// The sort round (step 3): parts of the depth table waiting for a thread, as first and last
-// row, and how many parts threads hold now; both under `lock`. The round ends when no part
-// waits and none is held.
-struct SortRound {
+// The element round (step 2). Under `lock`: parts of the depth table waiting for a thread
+// (first and last row), settled rows waiting for the draws (first and last row), how many
+// parts threads hold now (the first partition counts as one until it ends), and whether every
+// draw is made. Jobs are taken by counters: key ranges, element ranges, then side jobs.
+struct ElementRound {
     std::mutex lock;
-    std::vector<int> waiting;
+    std::vector<int> waiting, unplaced;
     int held = 0;
+    std::atomic<bool> drawsMade{false};
+    std::atomic<int> nextKeyJob{0}, keyJobsEnded{0};
+    std::atomic<int> nextElementJob{0}, elementJobsEnded{0};
     std::atomic<int> nextSideJob{0};
 };
 
-SortRound sortRound;
+ElementRound elementRound;
 
 // Per drawing thread: the positions in drawing order of the draws that meet its band.
 thread_local std::vector<int> bandScratch;
@@ -115,6 +122,16 @@ int rangesOf(int n) {
 
 template <class T> void growTo(std::vector<T>& v, size_t n) {
     if (v.size() < n) v.resize(n);
+}
+
+// Zeroes COUNT entries from AT before a job writes them. The tables a job writes were read by
+// other threads in the last frame, and single stores into cache lines that other cores hold
+// wait for those cores one line at a time, while a fill claims whole lines at once: measured
+// on the sweep at 3840 x 2160 with 4 threads, the per-element loop costs 2.4 ms of busy time
+// a frame without the fill and 0.85 ms with it (0.08 ms of it the fill).
+template <class T> void claim(T* at, size_t count) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memset(static_cast<void*>(at), 0, count * sizeof(T));
 }
 
 // Room in the vertex table for element E: a plane stores at most its slots and one more, a
@@ -281,55 +298,73 @@ void placeRows(int a, int b, int elements) {
     }
 }
 
-// Sorts rows a..b of the depth table as sortRange does and places them: while the range is
-// larger than LEAF_ROWS, partitions it, places the pivot's row, leaves the smaller half to
+// Places rows a..b of the sorted depth table once every draw is made, now if they are.
+void settleRows(int a, int b, int elements) {
+    if (!elementRound.drawsMade.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> hold(elementRound.lock);
+        if (!elementRound.drawsMade.load(std::memory_order_relaxed)) {
+            elementRound.unplaced.push_back(a), elementRound.unplaced.push_back(b);
+            return;
+        }
+    }
+    placeRows(a, b, elements);
+}
+
+// Sorts rows a..b of the depth table as sortRange does and settles them: while the range is
+// larger than LEAF_ROWS, partitions it, settles the pivot's row, leaves the smaller half to
 // any thread and goes on with the larger one.
 void sortPart(int a, int b, int leafRows, int elements) {
     for (bool continuing = false; b - a + 1 > leafRows; continuing = true) {
         const int k = partitionRange(a, b, continuing);
-        placeRows(k, k, elements);
+        settleRows(k, k, elements);
         int smallA = a, smallB = k - 1, largeA = k + 1, largeB = b;
         if (smallB - smallA > largeB - largeA) std::swap(smallA, largeA), std::swap(smallB, largeB);
         if (smallA <= smallB) {
-            std::lock_guard<std::mutex> hold(sortRound.lock);
-            sortRound.waiting.push_back(smallA), sortRound.waiting.push_back(smallB);
+            std::lock_guard<std::mutex> hold(elementRound.lock);
+            elementRound.waiting.push_back(smallA), elementRound.waiting.push_back(smallB);
         }
         a = largeA, b = largeB;
     }
     sortRange(a, b);
-    placeRows(a, b, elements);
+    settleRows(a, b, elements);
 }
 
-// One thread's share of the sort round: parts while any wait, else the next of SIDE_JOBS side
-// jobs (SIDE_JOB(j)), else a pause while other threads still hold parts that may leave more.
-template <class SideJob>
-void sortRoundShare(int leafRows, int elements, int sideJobs, SideJob& sideJob) {
-    for (;;) {
-        int a = 0, b = -1;
-        bool partsHeld;
-        {
-            std::lock_guard<std::mutex> hold(sortRound.lock);
-            if (!sortRound.waiting.empty()) {
-                b = sortRound.waiting.back(), sortRound.waiting.pop_back();
-                a = sortRound.waiting.back(), sortRound.waiting.pop_back();
-                ++sortRound.held;
-            }
-            partsHeld = sortRound.held > 0;
-        }
-        if (a <= b) {
-            sortPart(a, b, leafRows, elements);
-            std::lock_guard<std::mutex> hold(sortRound.lock);
-            --sortRound.held;
-            continue;
-        }
-        const int j = sortRound.nextSideJob.fetch_add(1, std::memory_order_relaxed);
-        if (j < sideJobs) {
-            sideJob(j);
-            continue;
-        }
-        if (!partsHeld) return;
-        pool::relax();
-    }
+// Takes the part waiting last, if any (counting it as held): its rows in A, B.
+bool takePart(int& a, int& b) {
+    std::lock_guard<std::mutex> hold(elementRound.lock);
+    if (elementRound.waiting.empty()) return false;
+    b = elementRound.waiting.back(), elementRound.waiting.pop_back();
+    a = elementRound.waiting.back(), elementRound.waiting.pop_back();
+    ++elementRound.held;
+    return true;
+}
+
+// Takes settled rows waiting for the draws, if any, into A, B.
+bool takeUnplaced(int& a, int& b) {
+    std::lock_guard<std::mutex> hold(elementRound.lock);
+    if (elementRound.unplaced.empty()) return false;
+    b = elementRound.unplaced.back(), elementRound.unplaced.pop_back();
+    a = elementRound.unplaced.back(), elementRound.unplaced.pop_back();
+    return true;
+}
+
+// Whether the sort has nothing left that any thread holds or may yet leave.
+bool sortEnded() {
+    std::lock_guard<std::mutex> hold(elementRound.lock);
+    return elementRound.held == 0 && elementRound.waiting.empty() && elementRound.unplaced.empty();
+}
+
+// Takes the next job of a counted kind: its number, when below COUNT, in J.
+inline bool takeJob(std::atomic<int>& next, int count, int& j) {
+    if (next.load(std::memory_order_relaxed) >= count) return false;
+    j = next.fetch_add(1, std::memory_order_relaxed);
+    return j < count;
+}
+
+// Ends a job of a counted kind; true for the last of COUNT to end, which sees what every other
+// job of the kind wrote (the count is one chain of updates).
+inline bool endJob(std::atomic<int>& ended, int count) {
+    return ended.fetch_add(1, std::memory_order_acq_rel) + 1 == count;
 }
 
 // Lists in LIST the positions of the COUNT draws whose ROWS meet rows top .. bottom - 1 (room
@@ -458,70 +493,128 @@ void projectPoints(const BandPlan& f) {
     });
 }
 
-// Step 2: everything per element by ranges: depth keys, shades, vertices, fills and rows.
-// Returns whether some plane has no shade of its own.
-bool prepareElements(const BandPlan& f) {
-    const int elements = f.elements;
+// The draws of the elements of range R (shades, vertices, fills and rows); returns how many
+// planes have no shade of their own.
+int prepareRange(const BandPlan& f, int r) {
+    const int first = std::max(1, r * rangeSize),
+              last = std::min(f.elements, (r + 1) * rangeSize - 1);
+    if (f.shadingOn) shadePlaneRange(first, last);
+    const size_t from = work.starts[size_t(first)], to = work.starts[size_t(last) + 1];
+    claim(work.byElement.data() + first, size_t(last - first + 1));
+    claim(work.xs.data() + from, to - from);
+    claim(work.ys.data() + from, to - from);
+    int carried = 0;
+    for (int e = first; e <= last; ++e) {
+        prepareElement(e, f.solid, f.shadingOn, f.width, f.height);
+        carried += work.byElement[size_t(e)].carried;
+    }
+    return carried;
+}
+
+// Step 2: everything per element and the depth sort, in one round. First the keys, by
+// element ranges; the thread that ends the last of them makes the sort's first partition and
+// leaves its halves as parts. Then each thread takes a part while any waits (a part
+// partitions and leaves its smaller half, or, once small, is sorted whole), else the draws of
+// an element range: the sort, which needs only the keys, runs beside the draws instead of
+// after them, and no thread waits for its first levels. Settled rows go into the drawing
+// order once every draw is made. The thread that makes the last draws cuts the rows into
+// drawing bands; then come the side jobs: the clear by bands (when no disc needs a band
+// first), and without the sort the drawing order in element order, by ranges. Notes in F
+// when the surface is cleared; returns whether some plane has no shade of its own.
+bool prepareAndSort(DeviceContext& dc, BandPlan& f) {
+    const int threads = f.threads, height = f.height, elements = f.elements;
     growTo(work.xs, work.starts[size_t(elements) + 1]);
     growTo(work.ys, work.starts[size_t(elements) + 1]);
     growTo(work.byElement, size_t(elements) + 1);
     growTo(work.order, size_t(elements));
     growTo(work.orderRows, size_t(elements));
     if (f.shadingOn) sizePlaneShades();
-    std::atomic<int> carriedPlanes{0};
-    runJobs(rangesOf(elements + 1), [&](int j) {
-        const int first = std::max(1, j * rangeSize),
-                  last = std::min(elements, (j + 1) * rangeSize - 1);
-        if (f.solid) buildSortKeyRange(first, last);
-        if (f.shadingOn) shadePlaneRange(first, last);
-        int carried = 0;
-        for (int e = first; e <= last; ++e) {
-            prepareElement(e, f.solid, f.shadingOn, f.width, f.height);
-            carried += work.byElement[size_t(e)].carried;
-        }
-        if (carried) carriedPlanes.fetch_add(carried, std::memory_order_relaxed);
-    });
-    return carriedPlanes.load(std::memory_order_relaxed) > 0;
-}
-
-// Step 3: the sort into the drawing order; beside it the clear by bands (when no disc needs
-// a band first) and the cut of the drawing bands. Without the sort the order is the element
-// order, placed by ranges. Notes in F when the surface is cleared.
-void sortAndCut(DeviceContext& dc, BandPlan& f) {
-    const int threads = f.threads, height = f.height, elements = f.elements;
+    const int ranges = rangesOf(elements + 1);
+    const int keyJobs = f.solid ? ranges : 0;
     const int clearBands = height > 0 ? std::min(height, 3 * threads) : 0;
     const bool clearHere = !f.cleared && !f.discsInBands;
     const int clearJobs = clearHere ? clearBands : 0;
     const int placeJobs = f.solid ? 0 : rangesOf(elements);
+    const int sideJobs = clearJobs + placeJobs;
     auto sideJob = [&](int j) {
-        if (j == 0) {
-            cutBands(threads, f.width, height, !f.cleared && !clearHere,
-                     f.discsInBands ? f.pointRanges : 0, elements);
-        } else if (j <= clearJobs) {
-            const int b = j - 1;
+        if (j < clearJobs) {
             DeviceContext band = dc;
-            setClipRows(band, int((long long)height * b / clearBands),
-                        int((long long)height * (b + 1) / clearBands));
+            setClipRows(band, int((long long)height * j / clearBands),
+                        int((long long)height * (j + 1) / clearBands));
             clearSurface(band, f.background);
-        } else {
-            const int r = j - 1 - clearJobs;
-            const int first = r * rangeSize, last = std::min(elements, (r + 1) * rangeSize);
-            for (int i = first; i < last; ++i) {
-                const Draw& d = work.byElement[size_t(i) + 1];
-                work.order[size_t(i)] = d;
-                work.orderRows[size_t(i)] = rowsOfDraw(d);
-            }
+            return;
+        }
+        const int r = j - clearJobs;
+        const int first = r * rangeSize, last = std::min(elements, (r + 1) * rangeSize);
+        for (int i = first; i < last; ++i) {
+            const Draw& d = work.byElement[size_t(i) + 1];
+            work.order[size_t(i)] = d;
+            work.orderRows[size_t(i)] = rowsOfDraw(d);
         }
     };
-    const int sideJobs = 1 + clearJobs + placeJobs;
-    const int leafRows = std::max(256, elements / (8 * threads));
-    sortRound.waiting.clear();
-    sortRound.held = 0;
-    sortRound.nextSideJob.store(0, std::memory_order_relaxed);
-    if (f.solid && elements > 0)
-        sortRound.waiting.push_back(1), sortRound.waiting.push_back(elements);
-    runJobs(threads, [&](int) { sortRoundShare(leafRows, elements, sideJobs, sideJob); });
+    ElementRound& round = elementRound;
+    auto firstPartition = [&] {
+        const int k = partitionRange(1, elements);
+        settleRows(k, k, elements);
+        // The larger half last: it is taken first.
+        int halves[2][2] = {{1, k - 1}, {k + 1, elements}};
+        if (k - 1 > elements - k) std::swap(halves[0], halves[1]);
+        std::lock_guard<std::mutex> hold(round.lock);
+        for (const auto& [a, b] : halves)
+            if (a <= b) round.waiting.push_back(a), round.waiting.push_back(b);
+        --round.held;
+    };
+    // The settled rows may be placed while the bands are cut: both only read the draws.
+    auto drawsMade = [&] {
+        {
+            std::lock_guard<std::mutex> hold(round.lock);
+            round.drawsMade.store(true, std::memory_order_release);
+        }
+        cutBands(threads, f.width, height, !f.cleared && !clearHere,
+                 f.discsInBands ? f.pointRanges : 0, elements);
+    };
+    // Four leaves a thread: a part partitioned by parts costs more than the same rows sorted
+    // whole (each part starts the sort's tree anew), and the wait for the last leaf is short
+    // beside that (sort round on the sweep at 3840 x 2160: 4 threads 403-441 us a frame
+    // against 456-480 with eight leaves a thread, 8 threads 387-397 against 467-502).
+    const int leafRows = std::max(256, elements / (4 * threads));
+    round.waiting.clear(), round.unplaced.clear();
+    round.held = f.solid && elements > 0 ? 1 : 0;
+    round.drawsMade.store(false, std::memory_order_relaxed);
+    for (std::atomic<int>* counter : {&round.nextKeyJob, &round.keyJobsEnded, &round.nextElementJob,
+                                      &round.elementJobsEnded, &round.nextSideJob})
+        counter->store(0, std::memory_order_relaxed);
+    std::atomic<int> carriedPlanes{0};
+    runJobs(threads, [&](int) {
+        for (;;) {
+            int j, a, b;
+            if (takeJob(round.nextKeyJob, keyJobs, j)) {
+                buildSortKeyRange(std::max(1, j * rangeSize),
+                                  std::min(elements, (j + 1) * rangeSize - 1));
+                if (endJob(round.keyJobsEnded, keyJobs) && elements > 0) firstPartition();
+            } else if (takePart(a, b)) {
+                sortPart(a, b, leafRows, elements);
+                std::lock_guard<std::mutex> hold(round.lock);
+                --round.held;
+            } else if (takeJob(round.nextElementJob, ranges, j)) {
+                if (const int carried = prepareRange(f, j))
+                    carriedPlanes.fetch_add(carried, std::memory_order_relaxed);
+                if (endJob(round.elementJobsEnded, ranges)) drawsMade();
+            } else if (!round.drawsMade.load(std::memory_order_acquire)) {
+                pool::relax();
+            } else if (takeUnplaced(a, b)) {
+                placeRows(a, b, elements);
+            } else if (takeJob(round.nextSideJob, sideJobs, j)) {
+                sideJob(j);
+            } else if (sortEnded()) {
+                return;
+            } else {
+                pool::relax();
+            }
+        }
+    });
     f.cleared = f.cleared || clearHere;
+    return carriedPlanes.load(std::memory_order_relaxed) > 0;
 }
 
 // The N draws of LIST (positions in drawing order) nearest first under the cover mask of
@@ -547,7 +640,7 @@ void drawBandNearestFirst(DeviceContext& band, const BandPlan& f, const int* lis
     band.cover = nullptr;
 }
 
-// Band B of step 4: it clears its rows (unless cleared), draws the discs on them, then in drawing
+// Band B of step 3: it clears its rows (unless cleared), draws the discs on them, then in drawing
 // order every draw that meets its rows, clipped to them (or nearest first under the cover mask).
 // The band lists those draws from the small table of rows, then draws them, asking ahead for their
 // records.
@@ -601,8 +694,7 @@ void renderInBands(DeviceContext& dc) {
         f.cleared = true;
     }
     if (frontToBackFits(dc)) f.cover = &frameCover(dc);
-    const bool carriedPlanes = prepareElements(f);
-    sortAndCut(dc, f);
+    const bool carriedPlanes = prepareAndSort(dc, f);
     if (f.shadingOn) carryShade(f.elements, carriedPlanes);
     runJobs(int(work.bandTops.size()) - 1, [&](int b) { drawBand(dc, f, b); });
 }

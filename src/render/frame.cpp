@@ -183,6 +183,17 @@ void markPointRange(int first, int last) {
     }
 }
 
+void projectAndMarkRange(int first, int last) {
+    // In blocks small enough that the marks read what the projection wrote from the nearest
+    // cache, and large enough that each block's loops run long.
+    constexpr int block = 512;
+    for (int from = first; from <= last; from += block) {
+        const int to = std::min(last, from + block - 1);
+        projectPointRange(from, to);
+        markPointRange(from, to);
+    }
+}
+
 namespace {
 
 // collectVertices; ROOMY tells that ROOM holds every vertex the list can give (its slots and
@@ -221,6 +232,74 @@ template <bool roomy> int collectVerticesOf(int e, int16_t* xs, int16_t* ys, int
 int collectVertices(int e, int16_t* xs, int16_t* ys, int room) {
     return room > slots(e) ? collectVerticesOf<true>(e, xs, ys, room)
                            : collectVerticesOf<false>(e, xs, ys, room);
+}
+
+namespace {
+
+// The tables fillVertices reads, taken once for a run of elements: the compiler would
+// read them again for every element, after every store of a vertex.
+struct FillTables {
+    const uint8_t* flags;
+    const uint32_t* xy;
+    const int16_t* slots;
+    const SlotBlock* blocks;
+    const int16_t* counts;
+    unsigned stored;
+};
+
+FillTables fillTables() {
+    return FillTables{marks.flags.data(),
+                      marks.xy.data(),
+                      scene.elementPoints.data(),
+                      scene.elementSlots.data(),
+                      scene.elementPointCount.data(),
+                      unsigned(storedPoints())};
+}
+
+// The vertices of element E as collectFillVertexRange gives them, with the tables T: into AT
+// (room for ROOM), their number (or -1), and what collectVertices would list in LISTED.
+inline int fillVertices(const FillTables& t, int e, uint32_t* at, int room, int& listed) {
+    // The flags of the point before are carried along.
+    const int count = std::min<int>(t.counts[e], t.blocks[e].room - 1); // usedSlots
+    const int16_t* list = t.slots + t.blocks[e].start;
+    auto pointAt = [&](int slot) {
+        const int q = list[slot];
+        return unsigned(q) < t.stored ? q : 0;
+    };
+    int n = 0, all = 0;
+    uint32_t last = 0; // the last vertex kept
+    int p = pointAt(1);
+    unsigned before = t.flags[p];
+    if (before & markStart) {
+        if (room == 0) return -1;
+        at[0] = last = t.xy[p];
+        n = all = 1;
+    }
+    for (int k = 1; k <= count; ++k) {
+        const int c = pointAt(k);
+        const unsigned now = t.flags[c];
+        if ((before & markGuard) && (now & (markGuard | markFront)) == (markGuard | markFront)) {
+            const uint32_t v = t.xy[c];
+            ++all;
+            if (n == 0 || v != last) {
+                if (n == room) return -1;
+                at[n++] = last = v;
+            }
+        }
+        before = now;
+    }
+    listed = all;
+    if (n > 1 && last == at[0]) --n;
+    return n;
+}
+
+} // namespace
+
+void collectFillVertexRange(int first, int last, uint32_t* at, int stride, int room, int* kept,
+                            int* listed) {
+    const FillTables t = fillTables();
+    for (int e = first, i = 0; e <= last; ++e, ++i, at += stride)
+        kept[i] = fillVertices(t, e, at, room, listed[i]);
 }
 
 int elementSlots(int e) {

@@ -42,6 +42,8 @@ bool discBox(int i, int width, int height, int16_t box[4]);
 // then markPointRange for points first..last.
 void sizeMarks(int width, int height);
 void markPointRange(int first, int last);
+// projectPoint and markPointRange for points first..last, in one pass (after sizeMarks).
+void projectAndMarkRange(int first, int last);
 // The marks' tables by point, the packed screen positions and the flags: for walks that ask
 // ahead for them.
 const uint32_t* markPositions();
@@ -49,6 +51,13 @@ const uint8_t* markFlags();
 
 // collectPlaneVertices into XS, YS (at most ROOM vertices).
 int collectVertices(int e, int16_t* xs, int16_t* ys, int room);
+// For elements FIRST..LAST, collectVertices less the vertices no fill uses (each one equal to
+// the vertex before it, and a last one equal to the first), packed as markPositions holds
+// them: element FIRST + i's into AT + i * STRIDE when at most ROOM remain, their number into
+// KEPT[i], else -1 there; LISTED[i] gets what collectVertices would return, when KEPT[i] is
+// not -1.
+void collectFillVertexRange(int first, int last, uint32_t* at, int stride, int room, int* kept,
+                            int* listed);
 // The kept segments of element E, as pairs of ends in XS, YS (room for 2 * elementSlots(e)).
 // Returns the number of ends.
 int collectSegments(int e, int16_t* xs, int16_t* ys);

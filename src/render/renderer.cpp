@@ -17,32 +17,37 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 namespace {
 
+// Every point of the frame projected and marked for a W x H target.
+void projectAndMarkPoints(int width, int height) {
+    const int points = framePoints();
+    sizeMarks(width, height);
+    projectAndMarkRange(1, points);
+    markPointRange(0, 0);
+    markPointRange(points + 1, storedPoints() - 1);
+}
+
+// The points pass: every point projected and marked, then with points on their discs.
 void pointsPass(DeviceContext& dc) {
-    if (!(settings.settingsFlags & flagPoints)) {
-        for (int i = 1; i <= framePoints(); ++i)
-            projectPoint(i);
-        return;
-    }
-    drawPointRange(dc, 1, framePoints(), true);
+    projectAndMarkPoints(dc.target->width, dc.target->height);
+    if (settings.settingsFlags & flagPoints) drawPointRange(dc, 1, framePoints(), false);
 }
 
 // The points pass of a frame whose planes are drawn nearest first: the frame is cleared, and
 // the discs and labels drawn, only when there are some to draw under the planes. Returns
 // whether it was.
 bool pointsPassUnder(DeviceContext& dc) {
+    projectAndMarkPoints(dc.target->width, dc.target->height);
     const uint32_t flags = settings.settingsFlags;
     const bool pointsOn = (flags & flagPoints) != 0;
     bool under = pointsOn && (flags & flagLabels);
     int16_t box[4];
-    for (int i = 1; i <= framePoints(); ++i) {
-        projectPoint(i);
-        under = under || (pointsOn && scene.pointRadius[i] > 0 &&
-                          discBox(i, dc.target->width, dc.target->height, box));
-    }
+    for (int i = 1; i <= framePoints() && pointsOn && !under; ++i)
+        under = scene.pointRadius[i] > 0 && discBox(i, dc.target->width, dc.target->height, box);
     if (!under) return false;
     clearSurface(dc, frameBackground());
     drawPointRange(dc, 1, framePoints(), false);
@@ -76,20 +81,114 @@ int collectPlaneVertices(int e) {
 
 namespace {
 
-// Per element, the fill of a plane with a shade of its own this frame, found in element order
-// before the planes are drawn: the arithmetic (four divisions a plane) then overlaps from
-// plane to plane instead of holding up each polygon of the depth order. Pattern -1 marks a
-// plane that takes the shade carried in drawing order.
-std::vector<PlaneFill> fills;
+// What the depth walk needs of each element, gathered in element order before it: the walk
+// visits elements all over the tables, and reading one record each instead of the element's
+// point list, its points' marks and its fill leaves it waiting on far less memory.
+struct alignas(32) ElementRecord { // two a cache line, never across one
+    enum Kind : uint8_t {
+        line,    // not a plane
+        empty,   // a plane with at most one vertex: drawn as nothing, changes no state
+        held,    // a plane whose vertices are here
+        tooLong, // a plane with more vertices than the record holds: collected in the walk
+    };
+    static constexpr int room = 5;
+    Kind kind;
+    uint8_t count;     // vertices held
+    PlaneFill fill;    // pattern -1 when the plane takes the shade carried in drawing order
+    uint32_t at[room]; // x in the low 16 bits, y in the high 16 bits
+};
+static_assert(sizeof(ElementRecord) == 32);
 
-void prepareFills(bool shadingOn) {
-    const int elements = frameElements();
-    if (int(fills.size()) < elements + 1) fills.resize(size_t(elements) + 1);
-    for (int e = 1; e <= elements; ++e) {
-        if (!scene.elementIsPlane[e]) continue;
-        const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
-        fills[size_t(e)] = std::isnan(shade) ? PlaneFill{-1, {}} : planeFillOf(e, shade);
+std::vector<ElementRecord> records;
+
+// The records of elements FIRST..LAST: each one's kind and vertices (less those no fill
+// uses), and a plane's fill when it has a shade of its own this frame. With shading on, the
+// planes' shades are found here too and kept in planeShades as shadePlanes would (FACTOR is
+// shadeFactor()). A loop for each step over the whole run: a shade and the fill made from it
+// are chains of divisions, and only loops this short let the processor work on several
+// planes' chains at once.
+constexpr int run = 256; // elements a run at most
+
+void recordRun(int first, int last, bool shadingOn, double factor) {
+    constexpr double noShade = std::numeric_limits<double>::quiet_NaN();
+    if (shadingOn)
+        for (int e = first; e <= last; ++e)
+            shading.planeShades[size_t(e)] =
+                scene.elementIsPlane[e] ? shadeOfPlane(e, factor) : noShade;
+    PlaneFill fills[run];
+    planeFillRange(first, last, shadingOn ? shading.planeShades.data() : nullptr, fills);
+    int kept[run], listed[run];
+    collectFillVertexRange(first, last, records[size_t(first)].at,
+                           int(sizeof(ElementRecord) / sizeof(uint32_t)), ElementRecord::room, kept,
+                           listed);
+    for (int e = first; e <= last; ++e) {
+        ElementRecord& r = records[size_t(e)];
+        if (!scene.elementIsPlane[e]) {
+            r.kind = ElementRecord::line;
+            continue;
+        }
+        r.fill = fills[e - first];
+        const int n = kept[e - first];
+        r.count = uint8_t(n);
+        r.kind = n < 0                    ? ElementRecord::tooLong
+                 : listed[e - first] <= 1 ? ElementRecord::empty
+                                          : ElementRecord::held;
     }
+}
+
+// The records of every element, run by run: a run's tables stay in the nearest caches
+// from one loop to the next.
+void recordElements(bool shadingOn) {
+    const int elements = frameElements();
+    if (int(records.size()) < elements + 1) records.resize(size_t(elements) + 1);
+    sizePlaneShades();
+    const double factor = shadeFactor();
+    for (int first = 1; first <= elements; first += run)
+        recordRun(first, std::min(elements, first + run - 1), shadingOn, factor);
+}
+
+// The vertices of plane E with record R (not empty): from the record, or for a plane too
+// long for it from collectPlaneVertices in scene.polygonX/Y.
+struct Vertices {
+    int16_t xs[ElementRecord::room], ys[ElementRecord::room];
+    const int16_t *x, *y;
+    int n;
+};
+void planeVertices(int e, const ElementRecord& r, Vertices& v) {
+    if (r.kind == ElementRecord::tooLong) {
+        v.n = collectPlaneVertices(e), v.x = scene.polygonX.data(), v.y = scene.polygonY.data();
+        return;
+    }
+    for (int i = 0; i < r.count; ++i)
+        v.xs[i] = int16_t(r.at[i]), v.ys[i] = int16_t(r.at[i] >> 16);
+    v.n = r.count, v.x = v.xs, v.y = v.ys;
+}
+
+// Whether record R is of a plane that draws something.
+inline bool drawnPlane(const ElementRecord& r) {
+    return r.kind == ElementRecord::held || r.kind == ElementRecord::tooLong;
+}
+
+// Plane E of record R filled as choosePlaneFill would fill it. NULL_PEN tells whether DC's pen
+// is already the null pen of the planes, so that a run of planes selects it once. SHADED is
+// the last plane drawn with a shade of its own (0 for none): the carried shade is taken from
+// it only when a plane needs it.
+void drawPlane(DeviceContext& dc, int e, const ElementRecord& r, bool& nullPen, int& shaded) {
+    if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
+    nullPen = true;
+    // The fill is read where the record holds it: a copy built just before would be read
+    // back through memory, behind the pixel stores of the planes before.
+    if (r.fill.pattern >= 0) {
+        shaded = e;
+        applyPlaneFill(dc, r.fill);
+    } else {
+        if (shaded) shading.planeShade = shading.planeShades[size_t(shaded)];
+        shaded = 0;
+        applyPlaneFill(dc, planeFillOf(e, shading.planeShade));
+    }
+    Vertices v;
+    planeVertices(e, r, v);
+    polygon(dc, v.x, v.y, v.n);
 }
 
 // Whether some plane has no shade of its own this frame (shading on).
@@ -101,97 +200,78 @@ bool someShadeMissing() {
 }
 
 // The fills of the planes without a shade of their own, worked out in drawing order
-// (farthest first) as drawPlane would, before the planes are drawn nearest first; leaves
-// planeShade as the last plane drawn leaves it.
+// (farthest first) as drawPlane would and kept in their records, before the planes are drawn
+// nearest first; leaves planeShade as the last plane drawn leaves it.
 void carryFills() {
-    const int elements = frameElements();
-    if (int(fills.size()) < elements + 1) fills.resize(size_t(elements) + 1);
     double carried = shading.planeShade;
-    for (int k = elements; k >= 1; --k) {
+    for (int k = frameElements(); k >= 1; --k) {
         const int e = depthElement(k);
-        if (!scene.elementIsPlane[e] || collectPlaneVertices(e) <= 1) continue;
+        ElementRecord& r = records[size_t(e)];
+        if (!drawnPlane(r)) continue;
         const double shade = shading.planeShades[size_t(e)];
-        if (std::isnan(shade))
-            fills[size_t(e)] = planeFillOf(e, carried);
-        else
+        if (std::isnan(shade)) {
+            r.fill = planeFillOf(e, carried);
+        } else {
             carried = shade;
+        }
     }
     shading.planeShade = carried;
 }
 
-// Plane E filled as choosePlaneFill would fill it. NULL_PEN tells whether DC's pen is already
-// the null pen of the planes, so that a run of planes selects it once (measured: a selection
-// per plane held up every polygon on a colour passed through memory).
-void drawPlane(DeviceContext& dc, int e, bool shadingOn, bool& nullPen) {
-    const int n = collectPlaneVertices(e);
-    if (n <= 1) return;
-    if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
-    nullPen = true;
-    PlaneFill fill = fills[size_t(e)];
-    if (shadingOn) {
-        if (fill.pattern >= 0)
-            shading.planeShade = shading.planeShades[size_t(e)];
-        else
-            fill = planeFillOf(e, shading.planeShade);
+// The walks ask for the record of the element a few steps ahead in the depth order.
+constexpr int recordsAhead = 12;
+
+// Whether DC's cover mask covers the box of the vertices of R (a plane whose vertices it
+// holds) as polygon tests it: then polygon would paint nothing, and the plane is skipped
+// before its fill is selected and its vertices are unpacked, as most planes of a dense
+// scene are.
+bool heldCovered(const DeviceContext& dc, const ElementRecord& r) {
+    int left = int16_t(r.at[0]), right = left, top = int16_t(r.at[0] >> 16), bottom = top;
+    for (int i = 1; i < r.count; ++i) {
+        const int x = int16_t(r.at[i]), y = int16_t(r.at[i] >> 16);
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
     }
-    applyPlaneFill(dc, fill);
-    polygon(dc, scene.polygonX.data(), scene.polygonY.data(), n);
+    return boxCovered(dc, left, top, right, bottom);
 }
 
-// The depth order visits elements, and through them points, all over the tables; with
-// thousands of small planes the frame would wait on memory most of the time. So the walk
-// asks ahead for what it will need: an element's records (where its point list lies, its
-// fill) many steps early, its point list once those have arrived, then the points on that
-// list once the list has.
-constexpr int recordsAhead = 24, listAhead = 16, pointsAhead = 8;
-
 // The elements nearest first under the frame's cover mask, the fills of planes without a
-// shade of their own worked out already (CARRIED) by carryFills; only the planes drawn have
-// their fills worked out. The background then fills what no plane covers, unless UNDER (the frame
-// was cleared and holds discs or labels). With shading on and no carried planes, planeShade
-// is left as the farthest-first order leaves it: the shade of the nearest plane drawn.
+// shade of their own worked out already (CARRIED) by carryFills. The background then fills
+// what nothing covers, unless UNDER (the frame was cleared and holds discs or labels). With
+// shading on and no carried planes, planeShade is left as the farthest-first order leaves
+// it: the shade of the nearest plane drawn.
 void elementsNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool under) {
     dc.cover = &frameCover(dc);
     uncoverRows(dc);
     bool nullPen = false;
     bool shadeLeft = !shadingOn || carried;
-    const uint32_t* positions = markPositions();
-    const uint8_t* flags = markFlags();
+    const PlaneFill* skipped = nullptr; // the fill of the last plane, when it was skipped
     const int elements = frameElements();
     for (int k = 1; k <= elements; ++k) {
-        if (k + recordsAhead <= elements) {
-            const int ahead = depthElement(k + recordsAhead);
-            __builtin_prefetch(&scene.elementSlots[size_t(ahead)]);
-            __builtin_prefetch(&scene.elementPointCount[size_t(ahead)]);
-        }
-        if (k + listAhead <= elements) {
-            const int ahead = depthElement(k + listAhead);
-            __builtin_prefetch(&elementPoint(ahead, 1));
-            if (shadingOn) __builtin_prefetch(&shading.planeShades[size_t(ahead)]);
-        }
-        if (k + pointsAhead <= elements) {
-            const int ahead = depthElement(k + pointsAhead);
-            const int n = std::min(usedSlots(ahead), 4);
-            for (int s = 1; s <= n; ++s) {
-                const int p = pointOf(ahead, s);
-                __builtin_prefetch(&positions[p]);
-                __builtin_prefetch(&flags[p]);
-            }
-        }
+        if (k + recordsAhead <= elements)
+            __builtin_prefetch(&records[size_t(depthElement(k + recordsAhead))]);
         const int e = depthElement(k);
-        if (!scene.elementIsPlane[e]) {
+        const ElementRecord& r = records[size_t(e)];
+        if (r.kind == ElementRecord::line) {
             drawLineElement(dc, e);
             nullPen = false;
             continue;
         }
-        const int n = collectPlaneVertices(e);
-        if (n <= 1) continue;
+        if (!drawnPlane(r)) continue;
         if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0}), nullPen = true;
-        const double shade = shadingOn ? shading.planeShades[size_t(e)] : 0;
-        if (!shadeLeft) shading.planeShade = shade, shadeLeft = true;
-        applyPlaneFill(dc, std::isnan(shade) ? fills[size_t(e)] : planeFillOf(e, shade));
-        polygon(dc, scene.polygonX.data(), scene.polygonY.data(), n);
+        if (!shadeLeft) shading.planeShade = shading.planeShades[size_t(e)], shadeLeft = true;
+        if (r.kind == ElementRecord::held && heldCovered(dc, r)) {
+            skipped = &r.fill;
+            continue;
+        }
+        applyPlaneFill(dc, r.fill);
+        skipped = nullptr;
+        Vertices v;
+        planeVertices(e, r, v);
+        polygon(dc, v.x, v.y, v.n);
     }
+    // DC left as the polygon calls would leave it (lines change only its pen).
+    if (skipped) applyPlaneFill(dc, *skipped);
     if (!under) fillUncovered(dc, frameBackground());
     dc.cover = nullptr;
 }
@@ -199,49 +279,28 @@ void elementsNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool 
 void solidElements(DeviceContext& dc, bool frontToBack, bool under) {
     buildSortKeys();
     sortRange(1, frameElements());
-    shadePlanes();
     const bool shadingOn = (settings.settingsFlags & flagShading) != 0;
+    recordElements(shadingOn);
     if (frontToBack) {
         const bool carried = shadingOn && someShadeMissing();
         if (carried) carryFills();
         elementsNearestFirst(dc, shadingOn, carried, under);
         return;
     }
-    prepareFills(shadingOn);
-    const uint32_t* positions = markPositions();
-    const uint8_t* flags = markFlags();
     bool nullPen = false;
+    int shaded = 0;
     for (int k = frameElements(); k >= 1; --k) {
-        // (Written out here: GCC drops calls of a helper that only prefetches.)
-        if (k > recordsAhead) {
-            const int ahead = depthElement(k - recordsAhead);
-            __builtin_prefetch(&scene.elementSlots[size_t(ahead)]);
-            __builtin_prefetch(&scene.elementPointCount[size_t(ahead)]);
-            __builtin_prefetch(&fills[size_t(ahead)]);
-        }
-        if (k > listAhead) {
-            const int ahead = depthElement(k - listAhead);
-            __builtin_prefetch(&elementPoint(ahead, 1));
-            if (ahead < int(shading.planeShades.size()))
-                __builtin_prefetch(&shading.planeShades[ahead]);
-        }
-        if (k > pointsAhead) {
-            const int ahead = depthElement(k - pointsAhead);
-            const int n = std::min(usedSlots(ahead), 4);
-            for (int s = 1; s <= n; ++s) {
-                const int p = pointOf(ahead, s);
-                __builtin_prefetch(&positions[p]);
-                __builtin_prefetch(&flags[p]);
-            }
-        }
+        if (k > recordsAhead) __builtin_prefetch(&records[size_t(depthElement(k - recordsAhead))]);
         const int e = depthElement(k);
-        if (scene.elementIsPlane[e]) {
-            drawPlane(dc, e, shadingOn, nullPen);
-        } else {
+        const ElementRecord& r = records[size_t(e)];
+        if (r.kind == ElementRecord::line) {
             drawLineElement(dc, e);
             nullPen = false;
+        } else if (drawnPlane(r)) {
+            drawPlane(dc, e, r, nullPen, shaded);
         }
     }
+    if (shadingOn && shaded) shading.planeShade = shading.planeShades[size_t(shaded)];
 }
 
 void wireframe(DeviceContext& dc) {
@@ -268,7 +327,6 @@ void renderScene(DeviceContext& dc) {
             clearSurface(dc, frameBackground());
             pointsPass(dc);
         }
-        markPoints(dc.target->width, dc.target->height);
         if (display.solidMode)
             solidElements(dc, frontToBack, under);
         else

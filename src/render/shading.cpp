@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QZ_AVX_FILLS 1
+#endif
 
 Shading shading;
 
@@ -41,11 +45,22 @@ namespace {
 
 constexpr double noShade = std::numeric_limits<double>::quiet_NaN();
 
-// The shade of plane E from its first three points, or NaN when the normal has no length
-// (or E has fewer than three points).
-double shadeOf(int e) {
+} // namespace
+
+double shadeFactor() {
+    return view.viewDistance / view.shadeReference;
+}
+
+double shadeOfPlane(int e, double factor) {
     if (scene.elementPointCount[e] < 3) return noShade;
-    const int p1 = pointOf(e, 1), p2 = pointOf(e, 2), p3 = pointOf(e, 3);
+    // pointOf for slots 1 to 3, the list found once.
+    const int16_t* list = &elementPoint(e, 0);
+    const unsigned stored = unsigned(storedPoints());
+    auto at = [&](int slot) {
+        const int p = list[slot];
+        return unsigned(p) < stored ? p : 0;
+    };
+    const int p1 = at(1), p2 = at(2), p3 = at(3);
     const double ax = scene.pointScreenX[p2] - scene.pointScreenX[p1];
     const double ay = scene.pointScreenY[p2] - scene.pointScreenY[p1];
     const double az = scene.pointDepth[p2] - scene.pointDepth[p1];
@@ -57,9 +72,15 @@ double shadeOf(int e) {
     const double nz = ax * by - ay * bx;
     const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
     if (!(len > 0)) return noShade;
-    const double shade = ((view.viewDistance / view.shadeReference) * std::fabs(nz)) / len;
+    const double shade = (factor * std::fabs(nz)) / len;
     // A shade that is not a number (a view value that is not one) counts as 0.
     return shade >= 8 ? 8 : (shade > 0 ? shade : 0);
+}
+
+namespace {
+
+double shadeOf(int e) {
+    return shadeOfPlane(e, shadeFactor());
 }
 
 } // namespace
@@ -83,8 +104,9 @@ void sizePlaneShades() {
 void shadePlaneRange(int first, int last) {
     if (!(settings.settingsFlags & flagShading)) return;
     last = std::min(last, std::min<int>(scene.elementCount, storedElements() - 1));
+    const double factor = shadeFactor();
     for (int e = std::max(first, 1); e <= last; ++e)
-        shading.planeShades[e] = scene.elementIsPlane[e] ? shadeOf(e) : noShade;
+        shading.planeShades[e] = scene.elementIsPlane[e] ? shadeOfPlane(e, factor) : noShade;
 }
 
 double frameShadeOf(int e) {
@@ -123,6 +145,63 @@ PlaneFill planeFillOf(int e, double shade) {
         colour = Rgb{scale(q.r), scale(q.g), scale(q.b)};
     }
     return PlaneFill{pattern, colour};
+}
+
+namespace {
+
+#ifdef QZ_AVX_FILLS
+bool canRunAvx() {
+    __builtin_cpu_init(); // may run before the constructors that would otherwise do it
+    return __builtin_cpu_supports("avx2");
+}
+const bool avxFills = canRunAvx();
+
+// Four colour channels V scaled as planeFillOf scales them, min(255, v / f), truncated.
+__attribute__((target("avx2"), always_inline)) inline void scaleChannels(__m128i v, __m256d f,
+                                                                         int32_t out[4]) {
+    const __m256d q = _mm256_div_pd(_mm256_cvtepi32_pd(v), f);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm256_cvttpd_epi32(_mm256_min_pd(q, _mm256_set1_pd(255))));
+}
+
+// planeFillRange with shading on, a true-colour display and no highlight: four planes a step
+// in 256-bit lanes, every lane rounding as the plain division does. The divisions of a
+// plane's colour were most of its fill.
+__attribute__((target("avx2"))) void scaledFills(int first, int last, const double* shades,
+                                                 PlaneFill* fills) {
+    int e = first;
+    for (; e + 3 <= last; e += 4) {
+        const __m256d shade = _mm256_loadu_pd(shades + e);
+        const __m256d f =
+            _mm256_div_pd(_mm256_sub_pd(_mm256_set1_pd(11), shade), _mm256_set1_pd(5));
+        const Rgb* c = &scene.elementColor[size_t(e)];
+        int32_t r[4], g[4], b[4];
+        scaleChannels(_mm_setr_epi32(c[0].r, c[1].r, c[2].r, c[3].r), f, r);
+        scaleChannels(_mm_setr_epi32(c[0].g, c[1].g, c[2].g, c[3].g), f, g);
+        scaleChannels(_mm_setr_epi32(c[0].b, c[1].b, c[2].b, c[3].b), f, b);
+        for (int k = 0; k < 4; ++k)
+            fills[e - first + k] =
+                shades[e + k] == shades[e + k]
+                    ? PlaneFill{0, Rgb{uint8_t(r[k]), uint8_t(g[k]), uint8_t(b[k])}}
+                    : PlaneFill{-1, {}};
+    }
+    for (; e <= last; ++e)
+        fills[e - first] = shades[e] == shades[e] ? planeFillOf(e, shades[e]) : PlaneFill{-1, {}};
+}
+#endif
+
+} // namespace
+
+void planeFillRange(int first, int last, const double* shades, PlaneFill* fills) {
+#ifdef QZ_AVX_FILLS
+    const bool scaling = (settings.settingsFlags & flagShading) && shading.displayColours > 256;
+    if (shades && avxFills && scaling && settings.highlightName.empty())
+        return scaledFills(first, last, shades, fills);
+#endif
+    for (int e = first; e <= last; ++e) {
+        const double shade = shades ? shades[e] : 0;
+        fills[e - first] = shade == shade ? planeFillOf(e, shade) : PlaneFill{-1, {}};
+    }
 }
 
 void applyPlaneFill(DeviceContext& dc, const PlaneFill& fill) {

@@ -30,10 +30,17 @@ extern const uint8_t fillPatterns[9][8];
 // displayColours := 2 ^ (colour planes + bits per pixel - 1) as the platform reports them.
 void takeDisplayColours();
 
-// Computes planeShades for every plane from the current projection (with shading on). The
-// renderer calls it once per frame before the planes are filled: done in element order, the
-// work runs at the speed of the arithmetic instead of waiting on memory in depth order.
+// Computes planeShades for every plane from the current projection (with shading on), once
+// a frame before the planes are filled: done in element order, the work runs at the speed of
+// the arithmetic instead of waiting on memory in depth order.
 void shadePlanes();
+
+// viewDistance / shadeReference: what every shade of a frame is scaled by (shadeOfPlane).
+double shadeFactor();
+// The shade plane E gives with the current projection, NaN when none can be computed: how
+// squarely the projected triangle of its first three points faces the viewer, times FACTOR
+// (shadeFactor(), taken once a frame), clamped to 0..8.
+double shadeOfPlane(int e, double factor);
 
 // shadePlanes in two steps, for threads that share the work by ranges: sizePlaneShades (on one
 // thread, before the others start), then shadePlaneRange for elements first..last. Both do
@@ -51,6 +58,11 @@ struct PlaneFill {
 // The fill of plane E when SHADE is the plane shade in force (with shading off, the shade
 // does not matter). Reads nothing that changes while planes are drawn.
 PlaneFill planeFillOf(int e, double shade);
+
+// The fills of elements FIRST..LAST from their shades SHADES[e] (or 0 for every one when
+// SHADES is null) into FILLS[e - FIRST]: planeFillOf, or pattern -1 where the shade is NaN
+// (the plane takes the shade carried in drawing order).
+void planeFillRange(int first, int last, const double* shades, PlaneFill* fills);
 
 // The shade plane E gives this frame (shading on), NaN when it has none: planeShades[e], or
 // computed when the table does not reach E.

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -46,6 +50,57 @@ TEST_F(CameraTest, ADepthOfZeroBecomesMinusOne) {
     setFrameConstants(640, 480);
     projectPoint(1);
     EXPECT_EQ(scene.pointDepth[1], -1);
+}
+
+TEST_F(CameraTest, ARangeProjectsAsEachPointAlone) {
+    // Points of every size, a depth of 0, screen values beyond the 16-bit range either way,
+    // infinities and NaNs, in ranges of every length modulo four.
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const double special[][3] = {{0, -350, 0},  {1e6, 0, 0},    {-1e6, 0, 3},      {0, -349.999, 0},
+                                 {inf, 0, 0},   {0, nan, 0},    {0, 0, -inf},      {3.3e4, 10, -2},
+                                 {-7, -350, 5}, {1e-300, 0, 0}, {0, 1e308, 1e308}, {2, 2, 2}};
+    std::mt19937 rng(7);
+    const int count = 300;
+    scene.pointCount = count;
+    allocateScene();
+    for (int i = 1; i <= count; ++i) {
+        auto coordinate = [&] {
+            return double(int(rng() % 20001) - 10000) * std::pow(10.0, int(rng() % 7) - 3);
+        };
+        const double* p = i % 5 == 0 ? special[(i / 5) % std::size(special)] : nullptr;
+        scene.pointX[i] = p ? p[0] : coordinate();
+        scene.pointY[i] = p ? p[1] : coordinate();
+        scene.pointZ[i] = p ? p[2] : coordinate();
+    }
+    view.alphaRad = 0.3, view.betaRad = -1.2, view.gammaRad = 2.5;
+    for (const double angles : {0.0, 1.0}) {
+        view.alphaRad *= angles, view.betaRad *= angles, view.gammaRad *= angles;
+        setTrigFromRadians();
+        setFrameConstants(1920, 1080);
+        std::vector<double> depth(count + 1);
+        std::vector<int16_t> xs(count + 1), ys(count + 1);
+        for (int i = 1; i <= count; ++i) {
+            projectPoint(i);
+            depth[i] = scene.pointDepth[i], xs[i] = scene.pointScreenX[i],
+            ys[i] = scene.pointScreenY[i];
+        }
+        for (int first = 1; first <= 4; ++first)
+            for (int last = count - 3; last <= count; ++last) {
+                for (int i = 0; i <= count; ++i)
+                    scene.pointDepth[i] = 0, scene.pointScreenX[i] = scene.pointScreenY[i] = 7;
+                projectPointRange(first, last);
+                for (int i = first; i <= last; ++i) {
+                    ASSERT_EQ(std::memcmp(&scene.pointDepth[i], &depth[i], sizeof(double)), 0)
+                        << "point " << i;
+                    ASSERT_EQ(scene.pointScreenX[i], xs[i]) << "point " << i;
+                    ASSERT_EQ(scene.pointScreenY[i], ys[i]) << "point " << i;
+                }
+                EXPECT_EQ(scene.pointScreenX[first - 1], 7); // nothing outside the range
+                if (last < count) {
+                    EXPECT_EQ(scene.pointScreenX[last + 1], 7);
+                }
+            }
+    }
 }
 
 TEST_F(CameraTest, AZeroDistanceGivesNoCentreTerm) {

@@ -24,7 +24,7 @@ struct Threads {
     void use(int n) { renderThreads = n; }
 };
 
-// A random scene: planes of three to six corners (some with two corners equal, so that their
+// A random scene: planes of three to nine corners (some with two corners equal, so that their
 // shade cannot be computed and the shade before them carries over), line elements, discs,
 // points far outside the guard window, a few labels, some names holding "door".
 void randomScene(std::mt19937& rng, int planes, int lines, bool labels) {
@@ -41,7 +41,7 @@ void randomScene(std::mt19937& rng, int planes, int lines, bool labels) {
     };
     for (int k = 0; k < planes + lines; ++k) {
         const bool plane = k < planes ? rng() % 8 != 0 : false;
-        const int n = plane ? 3 + int(rng() % 4) : 2 + int(rng() % 4);
+        const int n = plane ? 3 + int(rng() % 7) : 2 + int(rng() % 4);
         std::vector<int> list;
         for (int i = 0; i < n; ++i)
             list.push_back(corner());

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +127,53 @@ TEST(Shading, DegeneratePlaneKeepsTheShadeOfThePlaneBefore) {
     const DeviceContext dc = fillFor(twoEqual, {1, 2, 3});
     EXPECT_DOUBLE_EQ(shading.planeShade, 5);
     EXPECT_EQ(patternOf(dc), 3);
+}
+
+TEST(Shading, FillRangeIsPlaneFillOfEachPlane) {
+    // Planes whose red channel scales to a whole number or just beside one (where a division
+    // done otherwise would truncate to the next), the ends 0 and 8, and NaN; runs of every
+    // length modulo four.
+    std::vector<double> shades;
+    std::vector<Rgb> colours;
+    for (int c : {200, 139, 77, 254, 1})
+        for (int k = c * 5 / 11 + 1; k <= std::min(255, c * 5 / 3); k += 3)
+            for (double nudge : {0.0, 1e-9, -1e-9}) {
+                shades.push_back(11 - 5.0 * c / k + nudge);
+                colours.push_back(Rgb{uint8_t(c), uint8_t(255 - c), uint8_t(c / 2)});
+            }
+    for (double shade : {0.0, 8.0, std::nan("")})
+        shades.push_back(shade), colours.push_back(Rgb{200, 100, 60});
+    const int count = int(shades.size());
+    shades.insert(shades.begin(), 0); // element numbers from 1
+    for (long long displayColours : {256LL, 1LL << 24})
+        for (bool shadingOn : {true, false})
+            for (const char* highlight : {"", "oo"}) {
+                startScene(0, 0);
+                for (int e = 1; e <= count; ++e)
+                    addElement(true, colours[size_t(e - 1)], {}, e % 3 ? "wall" : "door");
+                shading.displayColours = displayColours;
+                if (!shadingOn) settings.settingsFlags &= ~flagShading;
+                settings.highlightName = highlight;
+                settings.highlight = Rgb{128, 0, 128};
+                for (int first = 1; first <= 4; ++first)
+                    for (int last = count - 3; last <= count; ++last) {
+                        std::vector<PlaneFill> fills(static_cast<size_t>(count));
+                        planeFillRange(first, last, shades.data(), fills.data());
+                        for (int e = first; e <= last; ++e) {
+                            const std::string what = "element " + std::to_string(e) + " of " +
+                                                     std::to_string(first) + ".." +
+                                                     std::to_string(last);
+                            const PlaneFill got = fills[size_t(e - first)];
+                            if (std::isnan(shades[size_t(e)])) {
+                                EXPECT_EQ(got.pattern, -1) << what;
+                                continue;
+                            }
+                            const PlaneFill one = planeFillOf(e, shades[size_t(e)]);
+                            ASSERT_EQ(got.pattern, one.pattern) << what;
+                            ASSERT_EQ(got.colour, one.colour) << what;
+                        }
+                    }
+            }
 }
 
 } // namespace
