@@ -191,6 +191,10 @@ void selectNullBrush(DeviceContext& dc);
 // brush, then the closed outline with the pen by the line rule. Fewer than 2 vertices draw
 // nothing.
 void polygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count);
+// polygon for a caller that has just found, by boxCovered on the box of the same vertices
+// (right column and bottom row left out), that the mask leaves part of it open: the box is
+// not tested again.
+void polygonOpen(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count);
 inline void moveTo(DeviceContext& dc, int x, int y) {
     dc.currentX = x;
     dc.currentY = y;

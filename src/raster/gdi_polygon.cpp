@@ -554,12 +554,16 @@ void prepareDrawingThread() {
     gdi::prepareEllipseScratch();
 }
 
-void polygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count) {
+namespace {
+
+void drawPolygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count, bool boxOpen) {
     if (!dc.target || count < 2) return;
     const gdi::Rows rows = gdi::clipRows(dc);
     if (rows.top >= rows.bottom) return;
     CoverMask* cover = gdi::coverApplies(dc) ? dc.cover : nullptr;
-    if (cover && dc.penStyle == PenStyle::null && gdi::interiorCovered(dc, xs, ys, count)) return;
+    if (cover && !boxOpen && dc.penStyle == PenStyle::null &&
+        gdi::interiorCovered(dc, xs, ys, count))
+        return;
     gdi::Paint paint;
     auto outline = [&] {
         if (dc.penStyle == PenStyle::null) return;
@@ -577,4 +581,14 @@ void polygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count)
         gdi::fillInterior(*dc.target, rows, paint, cover, xs, ys, count);
     }
     if (!cover) outline();
+}
+
+} // namespace
+
+void polygon(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count) {
+    drawPolygon(dc, xs, ys, count, false);
+}
+
+void polygonOpen(DeviceContext& dc, const int16_t* xs, const int16_t* ys, int count) {
+    drawPolygon(dc, xs, ys, count, true);
 }

@@ -260,7 +260,8 @@ void elementsNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool 
         if (!drawnPlane(r)) continue;
         if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0}), nullPen = true;
         if (!shadeLeft) shading.planeShade = shading.planeShades[size_t(e)], shadeLeft = true;
-        if (r.kind == ElementRecord::held && heldCovered(dc, r)) {
+        const bool held = r.kind == ElementRecord::held;
+        if (held && heldCovered(dc, r)) {
             skipped = &r.fill;
             continue;
         }
@@ -268,7 +269,12 @@ void elementsNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool 
         skipped = nullptr;
         Vertices v;
         planeVertices(e, r, v);
-        polygon(dc, v.x, v.y, v.n);
+        // A held plane's box was just tested on these vertices.
+        if (held) {
+            polygonOpen(dc, v.x, v.y, v.n);
+        } else {
+            polygon(dc, v.x, v.y, v.n);
+        }
     }
     // DC left as the polygon calls would leave it (lines change only its pen).
     if (skipped) applyPlaneFill(dc, *skipped);

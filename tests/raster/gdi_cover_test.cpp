@@ -1,11 +1,12 @@
 // Drawing nearest first under a cover mask, then filling what is left uncovered, gives the
-// picture of drawing farthest first over a clear, byte for byte (polygons, outlines, lines);
-// and the covered-box test.
+// picture of drawing farthest first over a clear, byte for byte (polygons, outlines, lines,
+// polygons drawn after a box test of their own); and the covered-box test.
 #include "raster/gdi.h"
 #include "raster/gdi_paint.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <random>
@@ -26,7 +27,9 @@ struct Shape {
 const uint8_t patterns[2][8] = {{0x88, 0x55, 0x22, 0x55, 0x88, 0x55, 0x22, 0x55},
                                 {0xFF, 0x00, 0xF0, 0x0F, 0xAA, 0x55, 0x81, 0x7E}};
 
-void draw(DeviceContext& dc, const Shape& s) {
+// With ASK_FIRST a polygon with the null pen is first tested as a caller that skips covered
+// shapes tests it (boxCovered on its vertex box) and then drawn by polygonOpen.
+void draw(DeviceContext& dc, const Shape& s, bool askFirst = false) {
     if (s.outlined || s.lines)
         selectPen(dc, PenStyle::solid, 1, s.back);
     else
@@ -43,7 +46,11 @@ void draw(DeviceContext& dc, const Shape& s) {
         selectSolidBrush(dc, s.colour);
     else
         selectPatternBrush(dc, patterns[s.pattern]);
-    polygon(dc, s.xs.data(), s.ys.data(), int(s.xs.size()));
+    const int n = int(s.xs.size());
+    if (!askFirst || s.outlined) return polygon(dc, s.xs.data(), s.ys.data(), n);
+    const auto [left, right] = std::minmax_element(s.xs.begin(), s.xs.end());
+    const auto [top, bottom] = std::minmax_element(s.ys.begin(), s.ys.end());
+    if (!boxCovered(dc, *left, *top, *right, *bottom)) polygonOpen(dc, s.xs.data(), s.ys.data(), n);
 }
 
 // Shapes of every kind the fills take: small monotone ones, wide ones whose spans cross many
@@ -144,7 +151,7 @@ TEST(CoverMask, NearestFirstThenFillingTheRestIsThePainterOrder) {
                 front.cover = &mask;
                 uncoverRows(front);
                 for (size_t k = shapes.size(); k-- > 0;)
-                    draw(front, shapes[k]);
+                    draw(front, shapes[k], k % 2 == 1);
                 fillUncovered(front, background);
                 size_t differing = 0, first = 0;
                 for (size_t i = 0; i < painter.pixels.size(); ++i)
