@@ -184,7 +184,13 @@ inline bool clippedBoxCovered(const CoverMask& mask, int x0, int y0, int x1, int
             const uint64_t wanted = bitRange(x0 & 7, x1 - x0);
             const uint8_t* p = coverBytes(mask, y0, x0);
             const size_t step = size_t(mask.stride) * sizeof(uint64_t);
-            for (int y = y0; y < y1; ++y, p += step) {
+            // The bottom row first: a box drawn over is most often open at an edge of it.
+            {
+                uint64_t bits;
+                std::memcpy(&bits, p + size_t(y1 - 1 - y0) * step, sizeof bits);
+                if (~bits & wanted) return false;
+            }
+            for (int y = y0; y < y1 - 1; ++y, p += step) {
                 uint64_t bits;
                 std::memcpy(&bits, p, sizeof bits);
                 if (~bits & wanted) return false;
