@@ -687,6 +687,7 @@ void drawBand(DeviceContext& dc, const BandPlan& f, int b) {
 } // namespace
 
 void renderInBands(DeviceContext& dc) {
+    pool::wake(); // the threads come while the frame is set up
     BandPlan f = planFrame(dc);
     setUpFrame(dc, false);
     projectPoints(f);
