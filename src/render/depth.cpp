@@ -23,6 +23,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -435,6 +436,101 @@ int partitionChained(int l, int r) {
     return hole;
 }
 
+// ---- Tiny ranges ----------------------------------------------------------------------------
+
+// A range of a few rows is settled by table. The sort's moves depend only on how its keys
+// compare, so the rows' final order is fixed by the keys' ranks (rank: how many keys of the
+// range are smaller; equal keys share a rank): the table holds, for every rank pattern, the
+// order the literal partitions leave, found once by running them on the ranks themselves.
+// This spares the many two- and three-row ranges of tie-heavy keys their partitions, whose
+// scans mispredict at every stop.
+constexpr int tinyRows = 5;
+
+struct TinyOrders {
+    // For ranges of N rows, entry p (ranks r0..rN-1 read as a number of base N) holds at
+    // N * p + t the range offset of the row that ends at offset t.
+    std::vector<uint8_t> order[tinyRows + 1];
+};
+
+// The literal sort of ROWS (rank, offset), as the partitions do it.
+void literalSortOf(std::vector<std::pair<int, int>>& rows, int l, int r) {
+    if (l >= r) return;
+    int p = l, i = l, j = r;
+    while (i != j) {
+        if (rows[j].first <= rows[i].first) {
+            std::swap(rows[i], rows[j]);
+            p = i + j - p;
+        }
+        if (p == i)
+            --j;
+        else
+            ++i;
+    }
+    literalSortOf(rows, l, i - 1);
+    literalSortOf(rows, i + 1, r);
+}
+
+TinyOrders makeTinyOrders() {
+    TinyOrders orders;
+    for (int n = 2; n <= tinyRows; ++n) {
+        int patterns = 1;
+        for (int t = 0; t < n; ++t)
+            patterns *= n;
+        orders.order[n].resize(size_t(patterns * n));
+        for (int p = 0; p < patterns; ++p) {
+            std::vector<std::pair<int, int>> rows(static_cast<size_t>(n));
+            for (int t = n - 1, rest = p; t >= 0; --t, rest /= n)
+                rows[size_t(t)] = {rest % n, t};
+            literalSortOf(rows, 0, n - 1);
+            for (int t = 0; t < n; ++t)
+                orders.order[n][size_t(p * n + t)] = uint8_t(rows[size_t(t)].second);
+        }
+    }
+    return orders;
+}
+
+const TinyOrders tinyOrders = makeTinyOrders();
+
+// Sorts the N rows from ROWS on without a branch: the ranks by comparisons, then one lookup.
+template <int n> void sortTinyRows(int32_t* rows) {
+    uint64_t row[n];
+    int32_t keys[n];
+    for (int t = 0; t < n; ++t) {
+        std::memcpy(&row[t], rows + 2 * t, 8);
+        keys[t] = rows[2 * t];
+    }
+    int pattern = 0;
+    for (int t = 0; t < n; ++t) {
+        int rank = 0;
+        for (int u = 0; u < n; ++u)
+            rank += keys[u] < keys[t];
+        pattern = pattern * n + rank;
+    }
+    const uint8_t* order = tinyOrders.order[n].data() + pattern * n;
+    for (int t = 0; t < n; ++t)
+        std::memcpy(rows + 2 * t, &row[order[t]], 8);
+}
+
+// Rows l..r, 2 <= r - l + 1 <= tinyRows, in the order the literal partitions give.
+static_assert(tinyRows == 5, "sortTiny handles ranges of 2 to 5 rows");
+void sortTiny(int l, int r) {
+    int32_t* rows = sorter.rows + 2 * l;
+    switch (r - l + 1) {
+    case 2:
+        sortTinyRows<2>(rows);
+        break;
+    case 3:
+        sortTinyRows<3>(rows);
+        break;
+    case 4:
+        sortTinyRows<4>(rows);
+        break;
+    default:
+        sortTinyRows<5>(rows);
+        break;
+    }
+}
+
 void prepareSorter(int l, int r) {
     sorter.rows = scene.depthOrder.data();
     sorter.first = l, sorter.last = r;
@@ -494,7 +590,9 @@ void sortRange(int l, int r) {
     // Pending right parts are disjoint and hold at least two rows each, so the stack never
     // holds more than r - l + 1 entries.
     for (;;) {
-        if (l < r) {
+        if (l < r && r - l < tinyRows) {
+            sortTiny(l, r);
+        } else if (l < r) {
             const int k = r - l < smallRange ? partitionLiteral(l, r) : partitionChained(l, r);
             const bool left = k - 1 > l, right = k + 1 < r;
             if (left && right) {
