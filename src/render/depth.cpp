@@ -53,10 +53,9 @@ int32_t elementKey(int e) {
 // ---- Sort scratch ---------------------------------------------------------------------------
 
 constexpr int blockShift = 3; // eight rows per tree leaf
-// Ranges of at most this many rows never use the tree and take the literal partition, whose
-// scans mispredict at every stop; measured on the torus tumble (sweepSort), 32 sorts 2-3 %
-// faster than 64, 128 slower.
-constexpr int smallRange = 32;
+// Ranges of at most this many rows never use the tree and take the partition from one pair
+// of masks (partitionMasked); measured on the torus tumble (sweepSort), 64 and 32 sort alike.
+constexpr int smallRange = 64;
 
 // Owned by sortRange; valid during one call. Grows, never shrinks, so that sorting a table
 // no larger than before allocates nothing. One per thread: parts of one table are sorted on
@@ -333,6 +332,65 @@ template <bool atMost> uint64_t keyMask(int lo, int count, int32_t v) {
     return mask;
 }
 
+// Bits t of AT_MOST and AT_LEAST tell whether key(lo + t) <= v and >= v, for t < count, with
+// 4 <= count <= 64: the last four rows are read as a group ending at the last row, so no row
+// outside lo..lo + count - 1 is read and no tail is read one by one.
+void keyMasks(int lo, int count, int32_t v, uint64_t& atMost, uint64_t& atLeast) {
+#if defined(__SSE2__)
+    const __m128i pivot = _mm_set1_epi32(v);
+    uint64_t above = 0, below = 0;
+    auto group = [&](int t) {
+        const int32_t* row = sorter.rows + 2 * (lo + t);
+        const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
+        const __m128 b =
+            _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4)));
+        const __m128i keys = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        above |= uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(keys, pivot)))) << t;
+        below |= uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(pivot, keys)))) << t;
+    };
+    int t = 0;
+    for (; t + 4 <= count; t += 4)
+        group(t);
+    if (t < count) group(count - 4);
+    const uint64_t all = count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+    atMost = ~above & all, atLeast = ~below & all;
+#else
+    atMost = keyMask<true>(lo, count, v), atLeast = keyMask<false>(lo, count, v);
+#endif
+}
+
+static_assert(smallRange <= 65, "a short range's stops fit one mask");
+
+// The partition of a range of 5 to 65 rows from the candidates, as partitionChained does it,
+// with each scan's stops in one mask: a loop per exchange, not per row read, so the stops
+// cost no mispredicted branches; only the chain's end does.
+int partitionMasked(int l, int r) {
+    int32_t* const rows = sorter.rows;
+    const int32_t v = rows[2 * l];
+    uint64_t pivot;
+    std::memcpy(&pivot, rows + 2 * l, 8);
+    // Bit t is row l + 1 + t. The upper scan's stops are taken from the top of their mask, the
+    // lower scan's from the bottom of theirs, each mask on its own (no step waits for the
+    // other scan), until a stop lies beyond the other scan's last one.
+    uint64_t upper, lower;
+    keyMasks(l + 1, r - l, v, upper, lower);
+    int hole = -1, lastLower = -1; // offsets; the pivot's row is l + 1 + hole
+    for (;;) {
+        const int up = 63 - std::countl_zero(upper); // -1 once the mask is empty
+        if (up <= lastLower) break;
+        upper ^= uint64_t(1) << up;
+        std::memcpy(rows + 2 * (l + 1 + hole), rows + 2 * (l + 1 + up), 8);
+        hole = up;
+        const int down = std::countr_zero(lower); // 64 once the mask is empty
+        if (down >= up) break;
+        lower &= lower - 1;
+        std::memcpy(rows + 2 * (l + 1 + hole), rows + 2 * (l + 1 + down), 8);
+        hole = lastLower = down;
+    }
+    std::memcpy(rows + 2 * (l + 1 + hole), &pivot, 8);
+    return l + 1 + hole;
+}
+
 // A scan's stops read ahead: bit t of `mask` is row `base` + t; `next` is the next row to
 // read (the upper scan reads downward, the lower one upward).
 struct Scan {
@@ -553,6 +611,12 @@ void prepareSorter(int l, int r) {
     sorter.built = false;
 }
 
+// The first partition of rows l..r (l < r) by the means that suits the range's length.
+int partitionOf(int l, int r) {
+    if (r - l < 4) return partitionLiteral(l, r);
+    return r - l < smallRange ? partitionMasked(l, r) : partitionChained(l, r);
+}
+
 } // namespace
 
 void buildSortKeys() {
@@ -578,7 +642,7 @@ int partitionRange(int l, int r, bool continuing) {
     } else {
         prepareSorter(l, r);
     }
-    return r - l < smallRange ? partitionLiteral(l, r) : partitionChained(l, r);
+    return partitionOf(l, r);
 }
 
 void sortRange(int l, int r) {
@@ -593,7 +657,7 @@ void sortRange(int l, int r) {
         if (l < r && r - l < tinyRows) {
             sortTiny(l, r);
         } else if (l < r) {
-            const int k = r - l < smallRange ? partitionLiteral(l, r) : partitionChained(l, r);
+            const int k = partitionOf(l, r);
             const bool left = k - 1 > l, right = k + 1 < r;
             if (left && right) {
                 stack[top++] = k + 1;
