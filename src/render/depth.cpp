@@ -464,28 +464,32 @@ int partitionChained(int l, int r) {
     Scan upper{r}, lower{l + 1};
     int hole = l, lastLower = l;
     for (;;) {
+        // A stop from a mask is compared with the other scan's last stop only to end the
+        // chain, so that finding the next stop never waits for the other scan.
         int up;
         if (upper.mask) {
             const int bit = 63 - std::countl_zero(upper.mask);
             upper.mask ^= uint64_t(1) << bit;
-            up = std::max(upper.base + bit, lastLower);
+            up = upper.base + bit;
+            if (up <= lastLower) break;
         } else {
             up = nextUpperStop(upper, v, lastLower);
             built = sorter.built;
+            if (up == lastLower) break;
         }
-        if (up == lastLower) break;
         moveRow(up, hole);
         hole = up;
         int down;
         if (lower.mask) {
             const int bit = std::countr_zero(lower.mask);
             lower.mask &= lower.mask - 1;
-            down = std::min(lower.base + bit, up);
+            down = lower.base + bit;
+            if (down >= up) break;
         } else {
             down = nextLowerStop(lower, v, up);
             built = sorter.built;
+            if (down == up) break;
         }
-        if (down == up) break;
         moveRow(down, hole);
         hole = lastLower = down;
     }
