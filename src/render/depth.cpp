@@ -30,6 +30,10 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QZ_DEPTH_AVX2 1
+#endif
 
 namespace {
 
@@ -308,9 +312,38 @@ inline int scanAllowance() {
     return scanRows + dirtyRowCost * sorter.dirtyCount;
 }
 
+#if defined(QZ_DEPTH_AVX2)
+// keyMask of the 64 rows from ROWS on, eight at a time.
+template <bool atMost>
+__attribute__((target("avx2"))) uint64_t keyMask64Avx2(const int32_t* rows, int32_t v) {
+    const __m256i pivot = _mm256_set1_epi32(v);
+    uint64_t fails = 0;
+    for (int t = 0; t < 64; t += 8) {
+        const int32_t* row = rows + 2 * t;
+        const __m256 a =
+            _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
+        const __m256 b =
+            _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8)));
+        // Keys of rows 0 1 4 5 | 2 3 6 7, then in row order.
+        const __m256i mixed = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i keys = _mm256_permute4x64_epi64(mixed, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i fail =
+            atMost ? _mm256_cmpgt_epi32(keys, pivot) : _mm256_cmpgt_epi32(pivot, keys);
+        fails |= uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(fail)))) << t;
+    }
+    return ~fails;
+}
+
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // Bit t of the result tells whether key(lo + t) <= v (AT_MOST) or >= v, for t < count <= 64;
-// four rows at a time where the processor has SSE2, as every x86-64 processor does.
+// four rows at a time where the processor has SSE2, as every x86-64 processor does, and a
+// whole 64 eight at a time where it has AVX2.
 template <bool atMost> uint64_t keyMask(int lo, int count, int32_t v) {
+#if defined(QZ_DEPTH_AVX2)
+    if (count == 64 && hasAvx2) return keyMask64Avx2<atMost>(sorter.rows + 2 * lo, v);
+#endif
     uint64_t mask = 0;
     int t = 0;
 #if defined(__SSE2__)
