@@ -334,7 +334,10 @@ __attribute__((target("avx2"))) uint64_t keyMask64Avx2(const int32_t* rows, int3
     return ~fails;
 }
 
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
+const bool hasAvx2 = [] {
+    __builtin_cpu_init(); // this runs among the static constructors
+    return bool(__builtin_cpu_supports("avx2"));
+}();
 #endif
 
 // Bit t of the result tells whether key(lo + t) <= v (AT_MOST) or >= v, for t < count <= 64;
