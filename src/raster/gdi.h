@@ -157,7 +157,8 @@ void clearSurface(DeviceContext& dc, Rgb colour);
 void uncoverRows(DeviceContext& dc);
 
 // Whether every pixel of the box from (x0, y0) up to but not including (x1, y1), within the
-// surface and DC's clip rows, is covered in DC's cover mask (an empty box is).
+// surface and DC's clip rows, is covered in DC's cover mask (an empty box is); false without a
+// mask that applies.
 bool boxCovered(const DeviceContext& dc, int x0, int y0, int x1, int y1);
 
 // Fills every pixel of DC's clip rows that DC's cover mask leaves uncovered with the colour,

@@ -286,31 +286,43 @@ followRunsSolidAvx512(Runs& r, uint32_t* pixels, int w, uint32_t colour) {
     followRuns(r, Avx512Runs{pixels, w, colour});
 }
 
-// Spans under a cover mask, up to 48 pixels a step: the step's mask bits, read at once from
-// the byte that holds the first one's (coverBytes), pick the pixels to store in masked
-// 8-pixel stores and are then all set. No branch on how much of a span is covered.
+// Spans under a cover mask: the span's mask bits, for up to 48 pixels read at once from the
+// byte that holds the first one's, pick the pixels to store in masked 8-pixel stores and are
+// then all set. No branch on how much of a span is covered.
 struct Avx512CoverFill {
     uint32_t colour;
     uint64_t* mask;
     size_t stride;
     __attribute__((target("avx2,avx512f,avx512vl"))) void operator()(uint32_t* row, int x, int n,
                                                                      int y) const {
-        uint8_t* const bytes = reinterpret_cast<uint8_t*>(mask + size_t(y) * stride);
         const __m256i c = _mm256_set1_epi32(int(colour));
-        for (int i = 0; i < n; i += 48) {
-            const int at = x + i, len = std::min(48, n - i);
-            uint8_t* const p = bytes + (at >> 3);
+        uint64_t* const words = mask + size_t(y) * stride;
+        if (n <= 48) {
+            uint8_t* const p = reinterpret_cast<uint8_t*>(words) + (x >> 3);
             uint64_t bits;
             std::memcpy(&bits, p, sizeof bits);
-            const uint64_t wanted = (uint64_t(1) << len) - 1;
-            const uint64_t open = ~(bits >> (at & 7)) & wanted;
-            bits |= wanted << (at & 7);
+            const uint64_t wanted = (uint64_t(1) << n) - 1;
+            const uint64_t open = ~(bits >> (x & 7)) & wanted;
+            bits |= wanted << (x & 7);
             std::memcpy(p, &bits, sizeof bits);
-            uint32_t* const dst = row + at;
+            uint32_t* const dst = row + x;
             _mm256_mask_storeu_epi32(dst, __mmask8(open), c);
             _mm256_mask_storeu_epi32(dst + 8, __mmask8(open >> 8), c);
-            for (int j = 16; j < len; j += 8)
+            for (int j = 16; j < n; j += 8)
                 _mm256_mask_storeu_epi32(dst + j, __mmask8(open >> j), c);
+            return;
+        }
+        // Longer spans word by word: a read of the mask that overlapped the last write would
+        // wait for it.
+        for (int at = x, end = x + n; at < end;) {
+            const int w = at >> 6, b = at & 63, len = std::min(64 - b, end - at);
+            const uint64_t wanted = bitRange(b, len);
+            const uint64_t open = (~words[w] & wanted) >> b;
+            words[w] |= wanted;
+            uint32_t* const dst = row + at;
+            for (int j = 0; j < len; j += 8)
+                _mm256_mask_storeu_epi32(dst + j, __mmask8(open >> j), c);
+            at += len;
         }
     }
 };

@@ -34,7 +34,6 @@
 #include <atomic>
 #include <bit>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -221,8 +220,9 @@ void cutBands(int threads, int width, int height, bool clearRows, int pointRange
     if (tops.back() != height) tops.push_back(height);
 }
 
-// The draw of element E (step 2).
-void prepareElement(int e, bool solid, bool shadingOn, int width, int height) {
+// The draw of element E (step 2); FILL is planeFillOf(e, its shade), or pattern -1 when it
+// has none (planeFillRange).
+void prepareElement(int e, bool solid, int width, int height, const PlaneFill& fill) {
     Draw& d = work.byElement[size_t(e)];
     d = Draw{};
     d.element = e;
@@ -239,15 +239,10 @@ void prepareElement(int e, bool solid, bool shadingOn, int width, int height) {
     d.count = collectVertices(e, xs, ys, int(roomOf(e)));
     if (d.count < 2) return;
     rowsOf(d, width, height);
-    double shade = 0;
-    if (shadingOn) {
-        shade = frameShadeOf(e);
-        if (std::isnan(shade)) {
-            d.carried = true;
-            return;
-        }
-    }
-    d.fill = planeFillOf(e, shade);
+    if (fill.pattern < 0)
+        d.carried = true;
+    else
+        d.fill = fill;
 }
 
 // The shade each plane without one of its own takes from the planes drawn before it, as
@@ -483,11 +478,10 @@ void projectPoints(const BandPlan& f) {
             Disc disc;
             const int first = std::max(1, r * rangeSize),
                       last = std::min(f.points, (r + 1) * rangeSize - 1);
-            for (int i = first; i <= last; ++i) {
-                projectPoint(i);
-                if (f.discsInBands && discBox(i, f.width, f.height, disc.box))
-                    discs.push_back(disc);
-            }
+            projectPointRange(first, last);
+            if (f.discsInBands)
+                for (int i = first; i <= last; ++i)
+                    if (discBox(i, f.width, f.height, disc.box)) discs.push_back(disc);
         }
         markPointRange(r * rangeSize, (r + 1) * rangeSize - 1);
     });
@@ -503,10 +497,19 @@ int prepareRange(const BandPlan& f, int r) {
     claim(work.byElement.data() + first, size_t(last - first + 1));
     claim(work.xs.data() + from, to - from);
     claim(work.ys.data() + from, to - from);
+    // The fills by runs, as the one-thread frame makes them: a plane's fill is a chain of
+    // divisions, and a short loop over many planes works on several chains at once.
+    constexpr int run = 256;
+    PlaneFill fills[run];
     int carried = 0;
-    for (int e = first; e <= last; ++e) {
-        prepareElement(e, f.solid, f.shadingOn, f.width, f.height);
-        carried += work.byElement[size_t(e)].carried;
+    for (int from = first; from <= last; from += run) {
+        const int to = std::min(last, from + run - 1);
+        if (f.solid)
+            planeFillRange(from, to, f.shadingOn ? shading.planeShades.data() : nullptr, fills);
+        for (int e = from; e <= to; ++e) {
+            prepareElement(e, f.solid, f.width, f.height, fills[e - from]);
+            carried += work.byElement[size_t(e)].carried;
+        }
     }
     return carried;
 }
