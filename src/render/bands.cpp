@@ -54,7 +54,7 @@ struct Draw {
     int count = 0;                // plane vertices, or line segment ends (two a segment)
     uint16_t top = 0, bottom = 0; // rows it paints, none when top >= bottom (vertices are
                                   // 16-bit: a draw ends by row 32768)
-    int rowCost = 0;              // estimated cost of one of its rows (bands are cut by it)
+    int16_t left = 0, right = 0;  // the least and greatest x of its vertices
     bool plane = false;           // filled as a plane (solid mode), else drawn as lines
     bool carried = false;         // a plane without a shade of its own this frame
     PlaneFill fill{0, {}};        // a plane's fill; a line's colour in fill.colour (read whole:
@@ -145,7 +145,7 @@ constexpr int spanCost = 4, pixelsPerCost = 16;
 
 static_assert(sizeof(Draw) == 32);
 
-void rowsOf(Draw& d, int width, int height) {
+void rowsOf(Draw& d, int height) {
     if (d.count < 2) return;
     const int16_t* xs = work.xs.data() + d.start;
     const int16_t* ys = work.ys.data() + d.start;
@@ -158,8 +158,21 @@ void rowsOf(Draw& d, int width, int height) {
     // lowest end.
     if (!d.plane) ++hi;
     d.top = uint16_t(std::max(lo, 0)), d.bottom = uint16_t(std::clamp(hi, 0, height));
-    const int wide = std::min(right, width) - std::max(left, 0);
-    d.rowCost = spanCost * (d.plane ? 1 : d.count / 2) + std::max(wide, 0) / pixelsPerCost;
+    d.left = int16_t(left), d.right = int16_t(right);
+}
+
+// The estimated cost of one of the rows D paints on a surface WIDTH pixels wide.
+inline int rowCostOf(const Draw& d, int width) {
+    const int wide = std::min<int>(d.right, width) - std::max<int>(d.left, 0);
+    return spanCost * (d.plane ? 1 : d.count / 2) + std::max(wide, 0) / pixelsPerCost;
+}
+
+// Whether plane D (listed for BAND) would paint nothing under BAND's cover mask: polygon
+// tests the same box of its vertices with the null pen (its rows clipped to the surface here,
+// to the band there), so the plane is passed over before its fill is selected and its
+// vertices are read, as most planes of a dense scene are.
+inline bool planeCovered(const DeviceContext& band, const Draw& d) {
+    return d.plane && boxCovered(band, d.left, d.top, d.right, d.bottom);
 }
 
 // Band K's share of the cost, in twelfths of a thread's: the first bands are large, the last
@@ -185,7 +198,8 @@ void cutBands(int threads, int width, int height, bool clearRows, int pointRange
     for (int e = 1; e <= elements; ++e) {
         const Draw& d = work.byElement[size_t(e)];
         if (d.top >= d.bottom) continue;
-        cost[size_t(d.top)] += d.rowCost, cost[size_t(d.bottom)] -= d.rowCost;
+        const int drawCost = rowCostOf(d, width);
+        cost[size_t(d.top)] += drawCost, cost[size_t(d.bottom)] -= drawCost;
     }
     for (int r = 0; r < pointRanges; ++r)
         for (const Disc& disc : work.discs[size_t(r)]) {
@@ -222,7 +236,7 @@ void cutBands(int threads, int width, int height, bool clearRows, int pointRange
 
 // The draw of element E (step 2); FILL is planeFillOf(e, its shade), or pattern -1 when it
 // has none (planeFillRange).
-void prepareElement(int e, bool solid, int width, int height, const PlaneFill& fill) {
+void prepareElement(int e, bool solid, int height, const PlaneFill& fill) {
     Draw& d = work.byElement[size_t(e)];
     d = Draw{};
     d.element = e;
@@ -233,12 +247,12 @@ void prepareElement(int e, bool solid, int width, int height, const PlaneFill& f
     if (!d.plane) {
         d.count = collectSegments(e, xs, ys);
         d.fill.colour = lineColourOf(e);
-        rowsOf(d, width, height);
+        rowsOf(d, height);
         return;
     }
     d.count = collectVertices(e, xs, ys, int(roomOf(e)));
     if (d.count < 2) return;
-    rowsOf(d, width, height);
+    rowsOf(d, height);
     if (fill.pattern < 0)
         d.carried = true;
     else
@@ -507,7 +521,7 @@ int prepareRange(const BandPlan& f, int r) {
         if (f.solid)
             planeFillRange(from, to, f.shadingOn ? shading.planeShades.data() : nullptr, fills);
         for (int e = from; e <= to; ++e) {
-            prepareElement(e, f.solid, f.width, f.height, fills[e - from]);
+            prepareElement(e, f.solid, f.height, fills[e - from]);
             carried += work.byElement[size_t(e)].carried;
         }
     }
@@ -638,7 +652,8 @@ void drawBandNearestFirst(DeviceContext& band, const BandPlan& f, const int* lis
             __builtin_prefetch(work.xs.data() + ahead.start);
             __builtin_prefetch(work.ys.data() + ahead.start);
         }
-        drawElement(band, order[list[k]], nullPen);
+        const Draw& d = order[list[k]];
+        if (!planeCovered(band, d)) drawElement(band, d, nullPen);
     }
     band.cover = nullptr;
 }
@@ -687,6 +702,7 @@ void drawBand(DeviceContext& dc, const BandPlan& f, int b) {
 } // namespace
 
 void renderInBands(DeviceContext& dc) {
+    pool::wake(); // the threads come while the frame is set up
     BandPlan f = planFrame(dc);
     setUpFrame(dc, false);
     projectPoints(f);

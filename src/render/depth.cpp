@@ -23,11 +23,16 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QZ_DEPTH_AVX2 1
 #endif
 
 namespace {
@@ -52,10 +57,9 @@ int32_t elementKey(int e) {
 // ---- Sort scratch ---------------------------------------------------------------------------
 
 constexpr int blockShift = 3; // eight rows per tree leaf
-// Ranges of at most this many rows never use the tree and take the literal partition, whose
-// scans mispredict at every stop; measured on the torus tumble (sweepSort), 32 sorts 2-3 %
-// faster than 64, 128 slower.
-constexpr int smallRange = 32;
+// Ranges of at most this many rows never use the tree and take the partition from one pair
+// of masks (partitionMasked); measured on the torus tumble (sweepSort), 64 and 32 sort alike.
+constexpr int smallRange = 64;
 
 // Owned by sortRange; valid during one call. Grows, never shrinks, so that sorting a table
 // no larger than before allocates nothing. One per thread: parts of one table are sorted on
@@ -308,9 +312,41 @@ inline int scanAllowance() {
     return scanRows + dirtyRowCost * sorter.dirtyCount;
 }
 
+#if defined(QZ_DEPTH_AVX2)
+// keyMask of the 64 rows from ROWS on, eight at a time.
+template <bool atMost>
+__attribute__((target("avx2"))) uint64_t keyMask64Avx2(const int32_t* rows, int32_t v) {
+    const __m256i pivot = _mm256_set1_epi32(v);
+    uint64_t fails = 0;
+    for (int t = 0; t < 64; t += 8) {
+        const int32_t* row = rows + 2 * t;
+        const __m256 a =
+            _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
+        const __m256 b =
+            _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8)));
+        // Keys of rows 0 1 4 5 | 2 3 6 7, then in row order.
+        const __m256i mixed = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i keys = _mm256_permute4x64_epi64(mixed, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i fail =
+            atMost ? _mm256_cmpgt_epi32(keys, pivot) : _mm256_cmpgt_epi32(pivot, keys);
+        fails |= uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(fail)))) << t;
+    }
+    return ~fails;
+}
+
+const bool hasAvx2 = [] {
+    __builtin_cpu_init(); // this runs among the static constructors
+    return bool(__builtin_cpu_supports("avx2"));
+}();
+#endif
+
 // Bit t of the result tells whether key(lo + t) <= v (AT_MOST) or >= v, for t < count <= 64;
-// four rows at a time where the processor has SSE2, as every x86-64 processor does.
+// four rows at a time where the processor has SSE2, as every x86-64 processor does, and a
+// whole 64 eight at a time where it has AVX2.
 template <bool atMost> uint64_t keyMask(int lo, int count, int32_t v) {
+#if defined(QZ_DEPTH_AVX2)
+    if (count == 64 && hasAvx2) return keyMask64Avx2<atMost>(sorter.rows + 2 * lo, v);
+#endif
     uint64_t mask = 0;
     int t = 0;
 #if defined(__SSE2__)
@@ -330,6 +366,65 @@ template <bool atMost> uint64_t keyMask(int lo, int count, int32_t v) {
         mask |= uint64_t(atMost ? k <= v : k >= v) << t;
     }
     return mask;
+}
+
+// Bits t of AT_MOST and AT_LEAST tell whether key(lo + t) <= v and >= v, for t < count, with
+// 4 <= count <= 64: the last four rows are read as a group ending at the last row, so no row
+// outside lo..lo + count - 1 is read and no tail is read one by one.
+void keyMasks(int lo, int count, int32_t v, uint64_t& atMost, uint64_t& atLeast) {
+#if defined(__SSE2__)
+    const __m128i pivot = _mm_set1_epi32(v);
+    uint64_t above = 0, below = 0;
+    auto group = [&](int t) {
+        const int32_t* row = sorter.rows + 2 * (lo + t);
+        const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
+        const __m128 b =
+            _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4)));
+        const __m128i keys = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        above |= uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(keys, pivot)))) << t;
+        below |= uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(pivot, keys)))) << t;
+    };
+    int t = 0;
+    for (; t + 4 <= count; t += 4)
+        group(t);
+    if (t < count) group(count - 4);
+    const uint64_t all = count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+    atMost = ~above & all, atLeast = ~below & all;
+#else
+    atMost = keyMask<true>(lo, count, v), atLeast = keyMask<false>(lo, count, v);
+#endif
+}
+
+static_assert(smallRange <= 65, "a short range's stops fit one mask");
+
+// The partition of a range of 5 to 65 rows from the candidates, as partitionChained does it,
+// with each scan's stops in one mask: a loop per exchange, not per row read, so the stops
+// cost no mispredicted branches; only the chain's end does.
+int partitionMasked(int l, int r) {
+    int32_t* const rows = sorter.rows;
+    const int32_t v = rows[2 * l];
+    uint64_t pivot;
+    std::memcpy(&pivot, rows + 2 * l, 8);
+    // Bit t is row l + 1 + t. The upper scan's stops are taken from the top of their mask, the
+    // lower scan's from the bottom of theirs, each mask on its own (no step waits for the
+    // other scan), until a stop lies beyond the other scan's last one.
+    uint64_t upper, lower;
+    keyMasks(l + 1, r - l, v, upper, lower);
+    int hole = -1, lastLower = -1; // offsets; the pivot's row is l + 1 + hole
+    for (;;) {
+        const int up = 63 - std::countl_zero(upper); // -1 once the mask is empty
+        if (up <= lastLower) break;
+        upper ^= uint64_t(1) << up;
+        std::memcpy(rows + 2 * (l + 1 + hole), rows + 2 * (l + 1 + up), 8);
+        hole = up;
+        const int down = std::countr_zero(lower); // 64 once the mask is empty
+        if (down >= up) break;
+        lower &= lower - 1;
+        std::memcpy(rows + 2 * (l + 1 + hole), rows + 2 * (l + 1 + down), 8);
+        hole = lastLower = down;
+    }
+    std::memcpy(rows + 2 * (l + 1 + hole), &pivot, 8);
+    return l + 1 + hole;
 }
 
 // A scan's stops read ahead: bit t of `mask` is row `base` + t; `next` is the next row to
@@ -405,34 +500,133 @@ int partitionChained(int l, int r) {
     Scan upper{r}, lower{l + 1};
     int hole = l, lastLower = l;
     for (;;) {
+        // A stop from a mask is compared with the other scan's last stop only to end the
+        // chain, so that finding the next stop never waits for the other scan.
         int up;
         if (upper.mask) {
             const int bit = 63 - std::countl_zero(upper.mask);
             upper.mask ^= uint64_t(1) << bit;
-            up = std::max(upper.base + bit, lastLower);
+            up = upper.base + bit;
+            if (up <= lastLower) break;
         } else {
             up = nextUpperStop(upper, v, lastLower);
             built = sorter.built;
+            if (up == lastLower) break;
         }
-        if (up == lastLower) break;
         moveRow(up, hole);
         hole = up;
         int down;
         if (lower.mask) {
             const int bit = std::countr_zero(lower.mask);
             lower.mask &= lower.mask - 1;
-            down = std::min(lower.base + bit, up);
+            down = lower.base + bit;
+            if (down >= up) break;
         } else {
             down = nextLowerStop(lower, v, up);
             built = sorter.built;
+            if (down == up) break;
         }
-        if (down == up) break;
         moveRow(down, hole);
         hole = lastLower = down;
     }
     std::memcpy(rows + 2 * hole, &pivot, 8);
     if (built) markBlock(hole >> blockShift);
     return hole;
+}
+
+// ---- Tiny ranges ----------------------------------------------------------------------------
+
+// A range of a few rows is settled by table. The sort's moves depend only on how its keys
+// compare, so the rows' final order is fixed by the keys' ranks (rank: how many keys of the
+// range are smaller; equal keys share a rank): the table holds, for every rank pattern, the
+// order the literal partitions leave, found once by running them on the ranks themselves.
+// This spares the many two- and three-row ranges of tie-heavy keys their partitions, whose
+// scans mispredict at every stop.
+constexpr int tinyRows = 5;
+
+struct TinyOrders {
+    // For ranges of N rows, entry p (ranks r0..rN-1 read as a number of base N) holds at
+    // N * p + t the range offset of the row that ends at offset t.
+    std::vector<uint8_t> order[tinyRows + 1];
+};
+
+// The literal sort of ROWS (rank, offset), as the partitions do it.
+void literalSortOf(std::vector<std::pair<int, int>>& rows, int l, int r) {
+    if (l >= r) return;
+    int p = l, i = l, j = r;
+    while (i != j) {
+        if (rows[j].first <= rows[i].first) {
+            std::swap(rows[i], rows[j]);
+            p = i + j - p;
+        }
+        if (p == i)
+            --j;
+        else
+            ++i;
+    }
+    literalSortOf(rows, l, i - 1);
+    literalSortOf(rows, i + 1, r);
+}
+
+TinyOrders makeTinyOrders() {
+    TinyOrders orders;
+    for (int n = 2; n <= tinyRows; ++n) {
+        int patterns = 1;
+        for (int t = 0; t < n; ++t)
+            patterns *= n;
+        orders.order[n].resize(size_t(patterns * n));
+        for (int p = 0; p < patterns; ++p) {
+            std::vector<std::pair<int, int>> rows(static_cast<size_t>(n));
+            for (int t = n - 1, rest = p; t >= 0; --t, rest /= n)
+                rows[size_t(t)] = {rest % n, t};
+            literalSortOf(rows, 0, n - 1);
+            for (int t = 0; t < n; ++t)
+                orders.order[n][size_t(p * n + t)] = uint8_t(rows[size_t(t)].second);
+        }
+    }
+    return orders;
+}
+
+const TinyOrders tinyOrders = makeTinyOrders();
+
+// Sorts the N rows from ROWS on without a branch: the ranks by comparisons, then one lookup.
+template <int n> void sortTinyRows(int32_t* rows) {
+    uint64_t row[n];
+    int32_t keys[n];
+    for (int t = 0; t < n; ++t) {
+        std::memcpy(&row[t], rows + 2 * t, 8);
+        keys[t] = rows[2 * t];
+    }
+    int pattern = 0;
+    for (int t = 0; t < n; ++t) {
+        int rank = 0;
+        for (int u = 0; u < n; ++u)
+            rank += keys[u] < keys[t];
+        pattern = pattern * n + rank;
+    }
+    const uint8_t* order = tinyOrders.order[n].data() + pattern * n;
+    for (int t = 0; t < n; ++t)
+        std::memcpy(rows + 2 * t, &row[order[t]], 8);
+}
+
+// Rows l..r, 2 <= r - l + 1 <= tinyRows, in the order the literal partitions give.
+static_assert(tinyRows == 5, "sortTiny handles ranges of 2 to 5 rows");
+void sortTiny(int l, int r) {
+    int32_t* rows = sorter.rows + 2 * l;
+    switch (r - l + 1) {
+    case 2:
+        sortTinyRows<2>(rows);
+        break;
+    case 3:
+        sortTinyRows<3>(rows);
+        break;
+    case 4:
+        sortTinyRows<4>(rows);
+        break;
+    default:
+        sortTinyRows<5>(rows);
+        break;
+    }
 }
 
 void prepareSorter(int l, int r) {
@@ -455,6 +649,12 @@ void prepareSorter(int l, int r) {
         sorter.isDirty[sorter.dirty[k]] = 0;
     sorter.dirtyCount = 0;
     sorter.built = false;
+}
+
+// The first partition of rows l..r (l < r) by the means that suits the range's length.
+int partitionOf(int l, int r) {
+    if (r - l < 4) return partitionLiteral(l, r);
+    return r - l < smallRange ? partitionMasked(l, r) : partitionChained(l, r);
 }
 
 } // namespace
@@ -482,7 +682,7 @@ int partitionRange(int l, int r, bool continuing) {
     } else {
         prepareSorter(l, r);
     }
-    return r - l < smallRange ? partitionLiteral(l, r) : partitionChained(l, r);
+    return partitionOf(l, r);
 }
 
 void sortRange(int l, int r) {
@@ -494,8 +694,10 @@ void sortRange(int l, int r) {
     // Pending right parts are disjoint and hold at least two rows each, so the stack never
     // holds more than r - l + 1 entries.
     for (;;) {
-        if (l < r) {
-            const int k = r - l < smallRange ? partitionLiteral(l, r) : partitionChained(l, r);
+        if (l < r && r - l < tinyRows) {
+            sortTiny(l, r);
+        } else if (l < r) {
+            const int k = partitionOf(l, r);
             const bool left = k - 1 > l, right = k + 1 < r;
             if (left && right) {
                 stack[top++] = k + 1;

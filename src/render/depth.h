@@ -25,7 +25,8 @@ void buildSortKeyRange(int first, int last);
 // exactly the order the pivot-at-a-scan-end quicksort gives (p = l, i = l, j = r; while
 // i != j: if key(j) <= key(i) exchange rows i and j and move p to the other end; then step
 // j down if p = i, else i up; recurse left part first, then right). Ranges with l >= r are
-// left alone, and so are rows the table does not have. Uses an explicit stack, finds each
+// left alone, and so are rows the table does not have. Uses an explicit stack, settles ranges
+// of a few rows by a table of their orders for every pattern of ties, finds each
 // partition's exchanges from bit masks of 64 keys at a time, and asks a lazily kept min/max
 // tree of the keys across long stretches without exchanges, so that ordered inputs cost
 // O(n log n) steps, not O(n^2). Allocates only when a larger table than any before is sorted.

@@ -133,6 +133,20 @@ struct PoolHolder {
 
 PoolHolder holder;
 
+// Opens round R (the pool's next) with COUNT jobs of FUNCTION on CONTEXT and wakes the threads.
+void openRound(Pool& p, uint32_t r, int count, JobFunction function, void* context) {
+    // First close the last round to a thread that still holds its number but has not taken
+    // a job yet: past this store its exchange fails, whatever count it reads after.
+    p.next.store(uint64_t(r) << 32 | UINT32_MAX, std::memory_order_relaxed);
+    p.function.store(function, std::memory_order_relaxed);
+    p.context.store(context, std::memory_order_relaxed);
+    p.finished.store(0, std::memory_order_relaxed);
+    p.count.store(count, std::memory_order_release);
+    p.next.store(uint64_t(r) << 32, std::memory_order_release);
+    p.round.store(r, std::memory_order_release);
+    p.round.notify_all();
+}
+
 } // namespace
 
 void relax() {
@@ -146,6 +160,14 @@ void setSpinning(bool spin) {
     spinLimit.store(spin ? spinRounds : 0, std::memory_order_relaxed);
 }
 
+void wake() {
+    const int threads = frameThreads();
+    if (threads <= 1 || spinLimit.load(std::memory_order_relaxed) == 0) return;
+    // A round without jobs: the threads find nothing to take and spin for the next one.
+    Pool& p = holder.get(threads - 1);
+    openRound(p, p.round.load(std::memory_order_relaxed) + 1, 0, nullptr, nullptr);
+}
+
 void run(int count, JobFunction function, void* context) {
     if (count <= 0) return;
     const int helpers = std::min(frameThreads(), count) - 1;
@@ -155,17 +177,8 @@ void run(int count, JobFunction function, void* context) {
         return;
     }
     Pool& p = holder.get(frameThreads() - 1);
-    // First close the last round to a thread that still holds its number but has not taken
-    // a job yet: past this store its exchange fails, whatever count it reads after.
     const uint32_t r = p.round.load(std::memory_order_relaxed) + 1;
-    p.next.store(uint64_t(r) << 32 | UINT32_MAX, std::memory_order_relaxed);
-    p.function.store(function, std::memory_order_relaxed);
-    p.context.store(context, std::memory_order_relaxed);
-    p.finished.store(0, std::memory_order_relaxed);
-    p.count.store(count, std::memory_order_release);
-    p.next.store(uint64_t(r) << 32, std::memory_order_release);
-    p.round.store(r, std::memory_order_release);
-    p.round.notify_all();
+    openRound(p, r, count, function, context);
     takeJobs(p, r);
     int done = p.finished.load(std::memory_order_acquire);
     const int spins = spinLimit.load(std::memory_order_relaxed);

@@ -21,6 +21,12 @@ using JobFunction = void (*)(void* context, int index);
 // may run jobs at a time, and a job may not run jobs itself.
 void run(int count, JobFunction function, void* context);
 
+// Wakes the pool's sleeping threads (making the pool first if needed) so that they are up
+// and spinning when the frame's first round starts: a thread woken from sleep takes about
+// 0.1 ms to come, and woken here that time passes beside the caller's work before the round.
+// Does nothing with spinning off or for a frame drawn on one thread, which pay no wake-up.
+void wake();
+
 // A short pause for a job that waits on work another job of the same round is doing; with
 // spinning off, the thread gives up its core instead.
 void relax();

@@ -63,6 +63,27 @@ TEST(DepthSort, EqualKeysLandInTheDefinedOrder) {
         EXPECT_EQ(sortedElements(c.keys), c.positions);
 }
 
+// Every way a few keys can compare (each key one of 0..n-1, which gives every pattern of ties
+// and order), sorted at several places in a longer table.
+TEST(DepthSort, ShortRangesMatchTheRecursiveDefinitionForEveryPatternOfTies) {
+    for (int n = 2; n <= 6; ++n) {
+        int patterns = 1;
+        for (int t = 0; t < n; ++t)
+            patterns *= n;
+        for (int p = 0; p < patterns; ++p) {
+            std::vector<int32_t> keys(static_cast<size_t>(n));
+            for (int t = 0, rest = p; t < n; ++t, rest /= n)
+                keys[size_t(t)] = int32_t(rest % n) * 1000 - 2000;
+            const int offset = p % 9;
+            std::vector<int32_t> expected = tableOf(keys, offset);
+            recursiveSort(expected, 1 + offset, n + offset);
+            scene.depthOrder = tableOf(keys, offset);
+            sortRange(1 + offset, n + offset);
+            ASSERT_EQ(scene.depthOrder, expected) << "n " << n << " pattern " << p;
+        }
+    }
+}
+
 // Key sequences full of ties and order, the kind that make the literal sort slow.
 std::vector<int32_t> keySequence(std::mt19937& rng, int n, int kind) {
     std::vector<int32_t> keys(n);

@@ -1,6 +1,6 @@
 // The drawing threads run every job of a round exactly once, round after round, whatever
 // the thread count, however late a thread comes to a round, and whether idle threads spin or
-// sleep at once.
+// sleep at once, and whether the threads were woken ahead of the round by a round without jobs.
 #include "render/pool.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@ TEST(Pool, EveryJobOfEveryRoundRunsOnce) {
             // that threads come late to rounds and the last round's index is still open.
             for (int round = 0; round < 3000; ++round) {
                 const int count = 1 + (round * 7) % 23;
+                if (round % 3 == 0) pool::wake();
                 std::vector<std::atomic<int>> runs(size_t(count) + 1);
                 runJobs(count,
                         [&](int i) { runs[size_t(i)].fetch_add(1, std::memory_order_relaxed); });
