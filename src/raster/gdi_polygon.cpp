@@ -287,16 +287,16 @@ followRunsSolidAvx512(Runs& r, uint32_t* pixels, int w, uint32_t colour) {
 }
 
 // Spans under a cover mask: the span's mask bits, for up to 48 pixels read at once from the
-// byte that holds the first one's, pick the pixels to store in masked 8-pixel stores and are
+// byte that holds the first one's, pick the pixels to store in masked 16-pixel stores and are
 // then all set. No branch on how much of a span is covered.
 struct Avx512CoverFill {
     uint32_t colour;
     uint64_t* mask;
     size_t stride;
-    __attribute__((target("avx2,avx512f,avx512vl"))) void operator()(uint32_t* row, int x, int n,
-                                                                     int y) const {
+    // N pixels from X of ROW, whose mask row is WORDS.
+    __attribute__((target("avx2,avx512f,avx512vl"), always_inline)) void
+    span(uint32_t* row, uint64_t* words, int x, int n) const {
         const __m256i c = _mm256_set1_epi32(int(colour));
-        uint64_t* const words = mask + size_t(y) * stride;
         if (n <= 48) {
             uint8_t* const p = reinterpret_cast<uint8_t*>(words) + (x >> 3);
             uint64_t bits;
@@ -305,11 +305,12 @@ struct Avx512CoverFill {
             const uint64_t open = ~(bits >> (x & 7)) & wanted;
             bits |= wanted << (x & 7);
             std::memcpy(p, &bits, sizeof bits);
+            // 16 pixels a store: most spans of a scene take one.
             uint32_t* const dst = row + x;
-            _mm256_mask_storeu_epi32(dst, __mmask8(open), c);
-            _mm256_mask_storeu_epi32(dst + 8, __mmask8(open >> 8), c);
-            for (int j = 16; j < n; j += 8)
-                _mm256_mask_storeu_epi32(dst + j, __mmask8(open >> j), c);
+            const __m512i c16 = _mm512_set1_epi32(int(colour));
+            _mm512_mask_storeu_epi32(dst, __mmask16(open), c16);
+            for (int j = 16; j < n; j += 16)
+                _mm512_mask_storeu_epi32(dst + j, __mmask16(open >> j), c16);
             return;
         }
         // Longer spans word by word: a read of the mask that overlapped the last write would
@@ -327,10 +328,55 @@ struct Avx512CoverFill {
     }
 };
 
+// fillBetweenTwo for those spans, with fewer values live across a row so that the loop
+// keeps them in registers: each edge is held by its first column and a remainder in
+// (-dy, 0] (the crossing is column + remainder / dy), the row after next is asked for
+// whether or not the stretch reaches it (a prefetch never faults), and the columns are
+// clamped to the surface only when CLAMP.
+template <bool clamp>
+__attribute__((target("avx2,avx512f,avx512vl"), always_inline)) inline void
+coverRows(Edge& ea, Edge& eb, int w, uint32_t* row, int y0, int y1, const Avx512CoverFill& fill) {
+    int ca = ea.fx + (ea.rx != 0), cb = eb.fx + (eb.rx != 0);
+    int ra = ea.rx ? ea.rx - ea.dy : 0, rb = eb.rx ? eb.rx - eb.dy : 0;
+    const int da = ea.dy, sa = ea.stepX, qa = ea.stepR, db = eb.dy, sb = eb.stepX, qb = eb.stepR;
+    uint64_t* words = fill.mask + size_t(y0) * fill.stride;
+    for (int y = y0; y < y1; ++y, row += w, words += fill.stride) {
+        int x0 = std::min(ca, cb), x1 = std::max(ca, cb);
+        if (clamp) x0 = std::max(x0, 0), x1 = std::min(x1, w);
+        __builtin_prefetch(row + 2 * w + x0, 1);
+        if (x0 < x1) {
+            if (x1 - x0 > 32) __builtin_prefetch(row + 2 * w + x1 - 1, 1);
+            fill.span(row, words, x0, x1 - x0);
+        }
+        ra += qa, rb += qb;
+        const int carryA = ra > 0, carryB = rb > 0;
+        ca += sa + carryA, cb += sb + carryB;
+        ra -= carryA * da, rb -= carryB * db;
+    }
+    ea.fx = ca - (ra != 0), ea.rx = ra ? ra + da : 0;
+    eb.fx = cb - (rb != 0), eb.rx = rb ? rb + db : 0;
+}
+
+// The columns of an edge lie between the columns of its ends.
+inline bool withinColumns(const Edge& e, int w) {
+    const int xb = e.xt + e.stepX * e.dy + e.stepR;
+    return std::min(e.xt, xb) >= 0 && std::max(e.xt, xb) <= w;
+}
+
+// coverRows, without the clamps for two edges that stay on the surface (most of them).
+__attribute__((target("avx2,avx512f,avx512vl"), always_inline)) inline void
+coverBetweenTwo(Edge& ea, Edge& eb, int w, uint32_t* row, int y0, int y1,
+                const Avx512CoverFill& fill) {
+    if (withinColumns(ea, w) && withinColumns(eb, w))
+        coverRows<false>(ea, eb, w, row, y0, y1, fill);
+    else
+        coverRows<true>(ea, eb, w, row, y0, y1, fill);
+}
+
 __attribute__((target("avx2,avx512f,avx512vl"))) void
 fillCoverBetweenTwoAvx512(Edge& a, Edge& b, int w, uint32_t* row, int y0, int y1,
                           const Avx512CoverFill& fill) {
-    fillBetweenTwo(a, b, w, row, y0, y1, fill);
+    coverBetweenTwo(a, b, w, row, y0, y1, fill);
 }
 
 // followRuns with those stores, for a solid copy under a cover mask.
@@ -340,7 +386,7 @@ struct Avx512CoverRuns {
     Avx512CoverFill fill;
     __attribute__((target("avx2,avx512f,avx512vl"))) void operator()(Edge& a, Edge& b, int y0,
                                                                      int y1) const {
-        fillBetweenTwo(a, b, w, pixels + size_t(y0) * size_t(w), y0, y1, fill);
+        coverBetweenTwo(a, b, w, pixels + size_t(y0) * size_t(w), y0, y1, fill);
     }
 };
 
