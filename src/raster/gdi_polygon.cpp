@@ -328,6 +328,13 @@ struct Avx512CoverFill {
     }
 };
 
+// Asks for the pixel AT places after ROW, to be written. The address is worked out as a
+// number: on the last rows it may lie past the surface, where no pointer may point.
+inline void prefetchPixel(const uint32_t* row, ptrdiff_t at) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(row) + uintptr_t(at) * sizeof(uint32_t);
+    __builtin_prefetch(reinterpret_cast<const void*>(address), 1);
+}
+
 // fillBetweenTwo for those spans, with fewer values live across a row so that the loop
 // keeps them in registers: each edge is held by its first column and a remainder in
 // (-dy, 0] (the crossing is column + remainder / dy), the row after next is asked for
@@ -343,9 +350,9 @@ coverRows(Edge& ea, Edge& eb, int w, uint32_t* row, int y0, int y1, const Avx512
     for (int y = y0; y < y1; ++y, row += w, words += fill.stride) {
         int x0 = std::min(ca, cb), x1 = std::max(ca, cb);
         if (clamp) x0 = std::max(x0, 0), x1 = std::min(x1, w);
-        __builtin_prefetch(row + 2 * w + x0, 1);
+        prefetchPixel(row, 2 * w + x0);
         if (x0 < x1) {
-            if (x1 - x0 > 32) __builtin_prefetch(row + 2 * w + x1 - 1, 1);
+            if (x1 - x0 > 32) prefetchPixel(row, 2 * w + x1 - 1);
             fill.span(row, words, x0, x1 - x0);
         }
         ra += qa, rb += qb;
