@@ -3,6 +3,7 @@
 // polygons drawn after a box test of their own); and the covered-box test.
 #include "raster/gdi.h"
 #include "raster/gdi_paint.h"
+#include "support/pixel_difference.h"
 
 #include <gtest/gtest.h>
 
@@ -153,11 +154,8 @@ TEST(CoverMask, NearestFirstThenFillingTheRestIsThePainterOrder) {
                 for (size_t k = shapes.size(); k-- > 0;)
                     draw(front, shapes[k], k % 2 == 1);
                 fillUncovered(front, background);
-                size_t differing = 0, first = 0;
-                for (size_t i = 0; i < painter.pixels.size(); ++i)
-                    if (painter.pixels[i] != nearest.pixels[i] && differing++ == 0) first = i;
-                ASSERT_EQ(differing, 0u) << what << ": first at x " << first % size_t(c.width)
-                                         << " y " << first / size_t(c.width);
+                const PixelDifference d = pixelDifference(painter, nearest);
+                ASSERT_EQ(d.count, 0u) << what << ": first at x " << d.firstX << " y " << d.firstY;
             }
         }
     }

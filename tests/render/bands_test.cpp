@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "platform/platform.h"
 #include "saver/motion.h"
+#include "support/pixel_difference.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +82,8 @@ void expectSameFrame(int threads, int width, int height, const std::string& what
     count.use(threads);
     renderScene(many.dc);
     ASSERT_EQ(shading.planeShade, shadeOne) << what;
-    size_t differing = 0, first = 0;
-    for (size_t i = 0; i < one.surface.pixels.size(); ++i)
-        if (one.surface.pixels[i] != many.surface.pixels[i] && differing++ == 0) first = i;
-    ASSERT_EQ(differing, 0u) << what << ": first at x " << first % size_t(width) << " y "
-                             << first / size_t(width);
+    const PixelDifference d = pixelDifference(one.surface, many.surface);
+    ASSERT_EQ(d.count, 0u) << what << ": first at x " << d.firstX << " y " << d.firstY;
 }
 
 const uint32_t flagSets[] = {

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "saver/motion.h"
 #include "scene/loader.h"
+#include "support/pixel_difference.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +45,8 @@ bool expectSameBothWays(int threads, int width, int height, const std::string& w
     renderOptions.frontToBack = true;
     renderScene(front.dc);
     EXPECT_EQ(shading.planeShade, shadeBack) << what;
-    size_t differing = 0, first = 0;
-    for (size_t i = 0; i < back.surface.pixels.size(); ++i)
-        if (back.surface.pixels[i] != front.surface.pixels[i] && differing++ == 0) first = i;
-    EXPECT_EQ(differing, 0u) << what << ": first at x " << first % size_t(width) << " y "
-                             << first / size_t(width);
+    const PixelDifference d = pixelDifference(back.surface, front.surface);
+    EXPECT_EQ(d.count, 0u) << what << ": first at x " << d.firstX << " y " << d.firstY;
     return frontToBackFits(front.dc);
 }
 
