@@ -193,9 +193,15 @@ void sweepTumble(benchmark::State& state) {
 }
 
 // The same tumble drawn with one thread and with the thread count the arguments name, frame
-// by frame in turn, so that both see the same load of a shared machine: the speed-up is the
-// ratio of their total times over the whole cycle.
-std::map<std::string, double> speedUps;
+// by frame in turn, so that both see the same load of a shared machine. On screen a frame
+// follows the frame before drawn the same way, its threads awake and its tables in their
+// caches; so each setting draws the frame before again, then the frame that is timed: the
+// speed-up is the ratio of their total times over the whole cycle. The frames before, each
+// drawn just after the other setting's frame, give the ratio of frames that start cold.
+struct SpeedUp {
+    double warm = 0, cold = 0;
+};
+std::map<std::string, SpeedUp> speedUps;
 
 void sweepSpeedUp(benchmark::State& state) {
     W = int(state.range(0)), H = int(state.range(1));
@@ -210,24 +216,32 @@ void sweepSpeedUp(benchmark::State& state) {
         renderScene(dc); // sizes every scratch table and starts the threads
     }
     using Clock = std::chrono::steady_clock;
-    Clock::duration one{}, many{};
-    for (auto _ : state)
+    Clock::duration timed[2]{}, before[2]{}; // one thread, many
+    for (auto _ : state) {
+        ViewState lastView = start;
+        double lastShade = shading.planeShade; // the shade the frame before started from
         playTumble(start, [&](int) {
+            const ViewState now = view;
             const double shade = shading.planeShade;
-            renderThreads = 1;
-            const auto t0 = Clock::now();
-            renderScene(dc);
-            benchmark::DoNotOptimize(surface.pixels.data());
-            const auto t1 = Clock::now();
-            shading.planeShade = shade; // both draw the frame from the same carried shade
-            renderThreads = threads;
-            renderScene(dc);
-            benchmark::DoNotOptimize(surface.pixels.data());
-            const auto t2 = Clock::now();
-            one += t1 - t0, many += t2 - t1;
+            for (int s = 0; s < 2; ++s) {
+                renderThreads = s == 0 ? 1 : threads;
+                shading.planeShade = lastShade, view = lastView;
+                const auto t0 = Clock::now();
+                renderScene(dc);
+                benchmark::DoNotOptimize(surface.pixels.data());
+                const auto t1 = Clock::now();
+                view = now; // the frame before leaves the shade this one starts from
+                renderScene(dc);
+                benchmark::DoNotOptimize(surface.pixels.data());
+                before[s] += t1 - t0, timed[s] += Clock::now() - t1;
+            }
+            lastView = now, lastShade = shade;
         });
-    const double ratio = double(one.count()) / double(many.count());
-    state.counters["speed_up"] = ratio;
+    }
+    const SpeedUp ratio{double(timed[0].count()) / double(timed[1].count()),
+                        double(before[0].count()) / double(before[1].count())};
+    state.counters["speed_up"] = ratio.warm;
+    state.counters["cold_speed_up"] = ratio.cold;
     speedUps[std::to_string(W) + "x" + std::to_string(H) + " " + std::to_string(threads)] = ratio;
     renderThreads = 0;
 }
@@ -390,9 +404,12 @@ int main(int argc, char** argv) {
                     "at most 3)\n",
                     floorFigures[0], floorFigures[1], floorFigures[2]);
     if (!speedUps.empty()) {
-        std::printf("\nspeed-up over one thread, the whole tumble drawn frame by frame in turn:\n");
+        std::printf("\nspeed-up over one thread, the whole tumble drawn frame by frame in turn, "
+                    "each frame after the frame before drawn the same way (beside it: those "
+                    "frames before, each just after the other setting's frame):\n");
         for (const auto& [what, ratio] : speedUps)
-            std::printf("  %s threads: %.2fx\n", what.c_str(), ratio);
+            std::printf("  %s threads: %.2fx (cold %.2fx)\n", what.c_str(), ratio.warm,
+                        ratio.cold);
         std::printf("target: 4 threads at least 3.5x one at 3840x2160\n");
     }
     benchmark::Shutdown();
