@@ -417,15 +417,20 @@ inline bool endJob(std::atomic<int>& ended, int count) {
 }
 
 // Draws D on DC. NULL_PEN tells whether DC's pen is already the null pen of the planes, so
-// that a run of planes selects it once.
-void drawElement(DeviceContext& dc, const Draw& d, bool& nullPen) {
+// that a run of planes selects it once. BOX_OPEN: planeCovered has just found D's box open
+// under DC's cover mask, so polygon need not test it again.
+void drawElement(DeviceContext& dc, const Draw& d, bool& nullPen, bool boxOpen = false) {
     const int16_t* xs = work.xs.data() + d.start;
     const int16_t* ys = work.ys.data() + d.start;
     if (d.plane) {
         if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
         nullPen = true;
         applyPlaneFill(dc, d.fill);
-        polygon(dc, xs, ys, d.count);
+        if (boxOpen) {
+            polygonOpen(dc, xs, ys, d.count);
+        } else {
+            polygon(dc, xs, ys, d.count);
+        }
         return;
     }
     selectPen(dc, PenStyle::solid, 1, d.fill.colour);
@@ -653,7 +658,7 @@ void drawBandNearestFirst(DeviceContext& band, const BandPlan& f, const int* lis
             __builtin_prefetch(work.ys.data() + ahead.start);
         }
         const Draw& d = order[list[k]];
-        if (!planeCovered(band, d)) drawElement(band, d, nullPen);
+        if (!planeCovered(band, d)) drawElement(band, d, nullPen, d.plane);
     }
     band.cover = nullptr;
 }
