@@ -43,6 +43,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QZ_BANDS_AVX512 1
+#endif
 
 namespace {
 
@@ -376,12 +380,52 @@ inline bool endJob(std::atomic<int>& ended, int count) {
     return ended.fetch_add(1, std::memory_order_acq_rel) + 1 == count;
 }
 
+// Room LIST needs past the COUNT positions listMeeting may list: a block of sixteen is stored
+// whole.
+constexpr int listSlack = 16;
+
+#if defined(QZ_BANDS_AVX512)
+const bool hasAvx512 = [] {
+    __builtin_cpu_init(); // this may run before the constructors that would otherwise do it
+    return bool(__builtin_cpu_supports("avx512f"));
+}();
+
+// listMeeting with AVX-512: sixteen draws a block, their positions packed into one store.
+__attribute__((target("avx512f"))) int listMeetingAvx512(const Rows* rows, int count, int top,
+                                                       int bottom, int* list) {
+    // A draw's lane holds its top in the low 16 bits and its bottom in the high ones: its
+    // bottom lies below the band's top when the lane is above the band's top with all low bits
+    // set (no draw reaches past row 32768, so the band's limits are clipped to 16 bits).
+    const __m512i bottoms = _mm512_set1_epi32(std::min(bottom, 65535));
+    const __m512i belowTop = _mm512_set1_epi32(int(uint32_t(std::min(top, 65535)) << 16 | 0xFFFF));
+    const __m512i low = _mm512_set1_epi32(0xFFFF);
+    __m512i at = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i step = _mm512_set1_epi32(16);
+    int n = 0;
+    for (int i = 0; i < count; i += 16, at = _mm512_add_epi32(at, step)) {
+        const __mmask16 present =
+            count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi32(present, rows + i);
+        const __mmask16 meets =
+            _mm512_mask_cmplt_epu32_mask(present, _mm512_and_si512(v, low), bottoms) &
+            _mm512_cmpgt_epu32_mask(v, belowTop);
+        _mm512_storeu_si512(list + n, _mm512_maskz_compress_epi32(meets, at));
+        n += std::popcount(unsigned(meets));
+    }
+    return n;
+}
+#endif
+
 // Lists in LIST the positions of the COUNT draws whose ROWS meet rows top .. bottom - 1 (room
-// for COUNT in LIST); returns how many. Which draws meet a band is as good as
-// random in depth order, so there is no branch per draw: with SSE2 (every x86-64 processor),
+// for COUNT + listSlack in LIST); returns how many. Which draws meet a band is as good as
+// random in depth order, so there is no branch per draw: with AVX-512 sixteen draws are tested
+// at once and their positions packed into one store; with SSE2 (every x86-64 processor),
 // sixteen draws are tested at a time and only those that meet are stored; else every
 // position is stored and kept or not.
 [[gnu::noinline]] int listMeeting(const Rows* rows, int count, int top, int bottom, int* list) {
+#if defined(QZ_BANDS_AVX512)
+    if (hasAvx512) return listMeetingAvx512(rows, count, top, bottom, list);
+#endif
     int n = 0, i = 0;
 #if defined(__SSE2__)
     // Unsigned 16-bit comparisons as signed ones of the values with their top bit flipped;
@@ -681,7 +725,7 @@ void drawBand(DeviceContext& dc, const BandPlan& f, int b) {
                     ellipse(band, disc.box[0], disc.box[1], disc.box[2], disc.box[3]);
     }
     std::vector<int>& meeting = bandScratch;
-    growTo(meeting, size_t(f.elements));
+    growTo(meeting, size_t(f.elements) + listSlack);
     int* list = meeting.data();
     const int n = listMeeting(work.orderRows.data(), f.elements, top, bottom, list);
     if (f.cover) return drawBandNearestFirst(band, f, list, n);
