@@ -8,8 +8,7 @@
 //      sorted whole), and beside it, as the threads find no part to take, the shades,
 //      vertices, fills and rows of every element by element ranges; the rows where parts
 //      settle go into the drawing order once every element's draw is made; then the cut of
-//      the rows into drawing bands by their estimated cost, and the clear by bands (when
-//      nothing comes before the elements);
+//      the rows into drawing bands by their estimated cost;
 // then, on the calling thread, the plane shade carried in drawing order to the planes that
 // have none of their own (only when some plane has none); and last
 //   3. the bands: each clears its rows, draws the discs on them, then in drawing order every
@@ -98,7 +97,8 @@ BandFrame work;
 // The element round (step 2). Under `lock`: parts of the depth table waiting for a thread
 // (first and last row), settled rows waiting for the draws (first and last row), how many
 // parts threads hold now (the first partition counts as one until it ends), and whether every
-// draw is made. Jobs are taken by counters: key ranges, element ranges, then side jobs.
+// draw is made. Jobs are taken by counters: key ranges, element ranges, then (without the
+// sort) ranges of the drawing order.
 struct ElementRound {
     std::mutex lock;
     std::vector<int> waiting, unplaced;
@@ -106,7 +106,7 @@ struct ElementRound {
     std::atomic<bool> drawsMade{false};
     std::atomic<int> nextKeyJob{0}, keyJobsEnded{0};
     std::atomic<int> nextElementJob{0}, elementJobsEnded{0};
-    std::atomic<int> nextSideJob{0};
+    std::atomic<int> nextPlaceJob{0};
 };
 
 ElementRound elementRound;
@@ -492,11 +492,16 @@ struct BandPlan {
     int points, elements, pointRanges;
     bool pointsOn, labelsOn, discsInBands, solid, shadingOn;
     Rgb background;
-    bool cleared; // the surface has been cleared this frame
+    // The surface has been cleared this frame (with labels, before the elements); else each
+    // band clears its rows just before it draws them. The clear brings the band's pixels into
+    // the cache at the string store's speed, and the draws then store into lines there:
+    // measured on the sweep at 3840 x 2160, 4 threads, frame means: filling what the planes
+    // leave uncovered at the end of each band instead 1.71 ms against 1.43 (the draws alone
+    // 570 -> 750 us a thread), the clear by bands beside the depth sort 1.50-1.54 against
+    // 1.31-1.38 (points off; 1920 x 1080: 1.14-1.19 against 1.08-1.11).
+    bool cleared;
     // The elements are drawn nearest first under COVER (frontToBackFits), over the cleared
-    // frame: the clear costs the bands nothing, threads do it while they wait in the sort
-    // (measured at 3840 x 2160, 4 threads, in turn: filling what the planes leave uncovered
-    // at the end of each band instead made the frame 2.46 -> 2.84 ms).
+    // rows.
     CoverMask* cover;
 };
 
@@ -584,10 +589,9 @@ int prepareRange(const BandPlan& f, int r) {
 // an element range: the sort, which needs only the keys, runs beside the draws instead of
 // after them, and no thread waits for its first levels. Settled rows go into the drawing
 // order once every draw is made. The thread that makes the last draws cuts the rows into
-// drawing bands; then come the side jobs: the clear by bands (when no disc needs a band
-// first), and without the sort the drawing order in element order, by ranges. Notes in F
-// when the surface is cleared; returns whether some plane has no shade of its own.
-bool prepareAndSort(DeviceContext& dc, BandPlan& f) {
+// drawing bands; then, without the sort, the drawing order is made in element order by
+// ranges. Returns whether some plane has no shade of its own.
+bool prepareAndSort(const BandPlan& f) {
     const int threads = f.threads, height = f.height, elements = f.elements;
     growTo(work.xs, work.starts[size_t(elements) + 1]);
     growTo(work.ys, work.starts[size_t(elements) + 1]);
@@ -597,20 +601,8 @@ bool prepareAndSort(DeviceContext& dc, BandPlan& f) {
     if (f.shadingOn) sizePlaneShades();
     const int ranges = rangesOf(elements + 1);
     const int keyJobs = f.solid ? ranges : 0;
-    const int clearBands = height > 0 ? std::min(height, 3 * threads) : 0;
-    const bool clearHere = !f.cleared && !f.discsInBands;
-    const int clearJobs = clearHere ? clearBands : 0;
     const int placeJobs = f.solid ? 0 : rangesOf(elements);
-    const int sideJobs = clearJobs + placeJobs;
-    auto sideJob = [&](int j) {
-        if (j < clearJobs) {
-            DeviceContext band = dc;
-            setClipRows(band, int((long long)height * j / clearBands),
-                        int((long long)height * (j + 1) / clearBands));
-            clearSurface(band, f.background);
-            return;
-        }
-        const int r = j - clearJobs;
+    auto placeJob = [&](int r) {
         const int first = r * rangeSize, last = std::min(elements, (r + 1) * rangeSize);
         for (int i = first; i < last; ++i) {
             const Draw& d = work.byElement[size_t(i) + 1];
@@ -636,7 +628,7 @@ bool prepareAndSort(DeviceContext& dc, BandPlan& f) {
             std::lock_guard<std::mutex> hold(round.lock);
             round.drawsMade.store(true, std::memory_order_release);
         }
-        cutBands(threads, f.width, height, !f.cleared && !clearHere,
+        cutBands(threads, f.width, height, !f.cleared,
                  f.discsInBands ? f.pointRanges : 0, elements);
     };
     // Four leaves a thread: a part partitioned by parts costs more than the same rows sorted
@@ -648,7 +640,7 @@ bool prepareAndSort(DeviceContext& dc, BandPlan& f) {
     round.held = f.solid && elements > 0 ? 1 : 0;
     round.drawsMade.store(false, std::memory_order_relaxed);
     for (std::atomic<int>* counter : {&round.nextKeyJob, &round.keyJobsEnded, &round.nextElementJob,
-                                      &round.elementJobsEnded, &round.nextSideJob})
+                                      &round.elementJobsEnded, &round.nextPlaceJob})
         counter->store(0, std::memory_order_relaxed);
     std::atomic<int> carriedPlanes{0};
     runJobs(threads, [&](int) {
@@ -670,8 +662,8 @@ bool prepareAndSort(DeviceContext& dc, BandPlan& f) {
                 pool::relax();
             } else if (takeUnplaced(a, b)) {
                 placeRows(a, b, elements);
-            } else if (takeJob(round.nextSideJob, sideJobs, j)) {
-                sideJob(j);
+            } else if (takeJob(round.nextPlaceJob, placeJobs, j)) {
+                placeJob(j);
             } else if (sortEnded()) {
                 return;
             } else {
@@ -679,7 +671,6 @@ bool prepareAndSort(DeviceContext& dc, BandPlan& f) {
             }
         }
     });
-    f.cleared = f.cleared || clearHere;
     return carriedPlanes.load(std::memory_order_relaxed) > 0;
 }
 
@@ -762,7 +753,7 @@ void renderInBands(DeviceContext& dc) {
         f.cleared = true;
     }
     if (frontToBackFits(dc)) f.cover = &frameCover(dc);
-    const bool carriedPlanes = prepareAndSort(dc, f);
+    const bool carriedPlanes = prepareAndSort(f);
     if (f.shadingOn) carryShade(f.elements, carriedPlanes);
     runJobs(int(work.bandTops.size()) - 1, [&](int b) { drawBand(dc, f, b); });
 }
