@@ -54,12 +54,14 @@ namespace {
 struct Draw {
     int element = 0;
     uint32_t start = 0;           // first vertex in the frame's vertex table
-    int count = 0;                // plane vertices, or line segment ends (two a segment)
+    int count = 0;                // plane vertices drawn, or line segment ends (two a segment)
     uint16_t top = 0, bottom = 0; // rows it paints, none when top >= bottom (vertices are
                                   // 16-bit: a draw ends by row 32768)
     int16_t left = 0, right = 0;  // the least and greatest x of its vertices
     bool plane = false;           // filled as a plane (solid mode), else drawn as lines
     bool carried = false;         // a plane without a shade of its own this frame
+    bool drawn = false;           // a plane that lists two vertices or more: it is drawn, and
+                                  // a plane drawn after it without a shade takes its shade
     PlaneFill fill{0, {}};        // a plane's fill; a line's colour in fill.colour (read whole:
                                   // rebuilt from parts, it waited on a store of its parts)
 };
@@ -84,10 +86,17 @@ inline Rows rowsOfDraw(const Draw& d) {
 struct BandFrame {
     std::vector<uint32_t> starts;         // per element: its first vertex
     std::vector<int16_t> xs, ys;          // vertex table
-    std::vector<Draw> byElement, order;   // per element, and in drawing order
-    std::vector<Rows> orderRows;          // the rows of each draw of `order`
+    std::vector<Draw> byElement;          // per element
+    std::vector<Rows> rows;               // per element: the rows of its draw
+    // The drawing order: the element drawn at each position, and its rows. Positions, not
+    // copies of the draws: the bands read few of the draws at each position anyway.
+    std::vector<int> orderElements;
+    std::vector<Rows> orderRows;
     std::vector<std::vector<Disc>> discs; // per point range: the discs of its points
-    std::vector<long long> rowCosts;      // per row: the estimated cost of drawing it
+    // Per job of the element round: the row costs of the draws it made, as differences (the
+    // cost starting on a row less the cost ending there); then, once summed, per row the
+    // estimated cost of drawing it.
+    std::vector<std::vector<long long>> rowCosts;
     std::vector<int> bandTops;            // drawing bands: band b is rows bandTops[b] ..
                                           // bandTops[b + 1] - 1
 };
@@ -149,8 +158,22 @@ constexpr int spanCost = 4, pixelsPerCost = 16;
 
 static_assert(sizeof(Draw) == 32);
 
-void rowsOf(Draw& d, int height) {
-    if (d.count < 2) return;
+// Notes in D the rows and columns of its vertices (rows LO .. HI, columns LEFT .. RIGHT) on a
+// surface HEIGHT rows high; returns rowsOfDraw(d). Returned, not read back: the record's
+// 16-bit fields read as one would wait for their stores to reach the cache.
+inline Rows noteBox(Draw& d, int lo, int hi, int left, int right, int height) {
+    // A plane's interior ends above its lowest vertex; a line may paint the row of its
+    // lowest end.
+    if (!d.plane) ++hi;
+    const Rows rows{uint16_t(std::max(lo, 0)), uint16_t(std::clamp(hi, 0, height))};
+    d.top = rows.top, d.bottom = rows.bottom;
+    d.left = int16_t(left), d.right = int16_t(right);
+    return rows.top < rows.bottom ? rows : Rows{0, 0};
+}
+
+// The box of D's vertices in the vertex table (noteBox); no rows for fewer than two.
+Rows rowsOf(Draw& d, int height) {
+    if (d.count < 2) return Rows{0, 0};
     const int16_t* xs = work.xs.data() + d.start;
     const int16_t* ys = work.ys.data() + d.start;
     int lo = ys[0], hi = ys[0], left = xs[0], right = xs[0];
@@ -158,11 +181,7 @@ void rowsOf(Draw& d, int height) {
         lo = std::min<int>(lo, ys[k]), hi = std::max<int>(hi, ys[k]);
         left = std::min<int>(left, xs[k]), right = std::max<int>(right, xs[k]);
     }
-    // A plane's interior ends above its lowest vertex; a line may paint the row of its
-    // lowest end.
-    if (!d.plane) ++hi;
-    d.top = uint16_t(std::max(lo, 0)), d.bottom = uint16_t(std::clamp(hi, 0, height));
-    d.left = int16_t(left), d.right = int16_t(right);
+    return noteBox(d, lo, hi, left, right, height);
 }
 
 // The estimated cost of one of the rows D paints on a surface WIDTH pixels wide.
@@ -190,21 +209,26 @@ inline int drawingBands(int threads) {
     return 5 * threads;
 }
 
+// Adds the row costs of draw D, on ROWS, to the differences COST.
+inline void addRowCost(long long* cost, const Draw& d, Rows rows, int width) {
+    if (rows.top >= rows.bottom) return;
+    const int drawCost = rowCostOf(d, width);
+    cost[rows.top] += drawCost, cost[rows.bottom] -= drawCost;
+}
+
 // Cuts the rows into bands whose estimated costs follow bandWeight (rows that must be cleared
 // count their width, discs and draws their spans), so that a scene on part of the surface
 // still spreads over every thread; the cut changes only who draws a row, never what it
-// becomes. Reads the draws of elements 1..ELEMENTS and the discs of the first POINT_RANGES
-// point ranges.
-void cutBands(int threads, int width, int height, bool clearRows, int pointRanges, int elements) {
-    std::vector<long long>& cost = work.rowCosts;
-    cost.assign(size_t(height) + 1, 0);
-    const long long rowCost = 1 + (clearRows ? width / pixelsPerCost : 0);
-    for (int e = 1; e <= elements; ++e) {
-        const Draw& d = work.byElement[size_t(e)];
-        if (d.top >= d.bottom) continue;
-        const int drawCost = rowCostOf(d, width);
-        cost[size_t(d.top)] += drawCost, cost[size_t(d.bottom)] -= drawCost;
+// becomes. Reads the draws' row costs of the first JOBS tables of rowCosts and the discs of
+// the first POINT_RANGES point ranges.
+void cutBands(int threads, int width, int height, bool clearRows, int pointRanges, int jobs) {
+    std::vector<long long>& cost = work.rowCosts[0];
+    for (int j = 1; j < jobs; ++j) {
+        const long long* more = work.rowCosts[size_t(j)].data();
+        for (int y = 0; y < height; ++y)
+            cost[size_t(y)] += more[y];
     }
+    const long long rowCost = 1 + (clearRows ? width / pixelsPerCost : 0);
     for (int r = 0; r < pointRanges; ++r)
         for (const Disc& disc : work.discs[size_t(r)]) {
             const int top = std::max<int>(disc.box[1], 0),
@@ -238,29 +262,69 @@ void cutBands(int threads, int width, int height, bool clearRows, int pointRange
     if (tops.back() != height) tops.push_back(height);
 }
 
-// The draw of element E (step 2); FILL is planeFillOf(e, its shade), or pattern -1 when it
-// has none (planeFillRange).
-void prepareElement(int e, bool solid, int height, const PlaneFill& fill) {
+// Vertices a plane's packed list holds (collectFillVertexRange); a plane with more is
+// collected whole.
+constexpr int packedRoom = 8;
+
+// What prepareElement is given of a plane: its fill, planeFillOf(e, its shade), or pattern -1
+// when it has none (planeFillRange); and from collectFillVertexRange its packed vertices
+// (less those no fill uses), their number (-1 when there are more than packedRoom) and how
+// many collectVertices lists.
+struct PlaneStart {
+    const PlaneFill& fill;
+    const uint32_t* packed;
+    int kept, listed;
+};
+
+// Unpacks the N vertices of PACKED into the vertex table at D's start, and notes their box
+// (noteBox; no rows for fewer than two).
+Rows unpackVertices(Draw& d, const uint32_t* packed, int n, int height) {
+    int16_t* xs = work.xs.data() + d.start;
+    int16_t* ys = work.ys.data() + d.start;
+    int lo = INT_MAX, hi = INT_MIN, left = INT_MAX, right = INT_MIN;
+    for (int k = 0; k < n; ++k) {
+        const int x = int16_t(packed[k]), y = int16_t(packed[k] >> 16);
+        xs[k] = int16_t(x), ys[k] = int16_t(y);
+        lo = std::min(lo, y), hi = std::max(hi, y);
+        left = std::min(left, x), right = std::max(right, x);
+    }
+    d.count = n;
+    if (n < 2) return Rows{0, 0}; // a single vertex paints no row
+    return noteBox(d, lo, hi, left, right, height);
+}
+
+// The draw of element E (step 2); PLANE, given in solid mode, is used for a plane. Returns
+// rowsOfDraw of the draw.
+Rows prepareElement(int e, int height, const PlaneStart* plane) {
     Draw& d = work.byElement[size_t(e)];
     d = Draw{};
     d.element = e;
     d.start = work.starts[size_t(e)];
     int16_t* xs = work.xs.data() + d.start;
     int16_t* ys = work.ys.data() + d.start;
-    d.plane = solid && scene.elementIsPlane[e];
+    d.plane = plane && scene.elementIsPlane[e];
     if (!d.plane) {
         d.count = collectSegments(e, xs, ys);
         d.fill.colour = lineColourOf(e);
-        rowsOf(d, height);
-        return;
+        return rowsOf(d, height);
     }
-    d.count = collectVertices(e, xs, ys, int(roomOf(e)));
-    if (d.count < 2) return;
-    rowsOf(d, height);
-    if (fill.pattern < 0)
+    // The fill of the kept vertices is the fill of all of them, as the one-thread frame
+    // draws it; a plane with more than the packed room has them all collected.
+    Rows rows{0, 0};
+    if (plane->kept >= 0) {
+        d.drawn = plane->listed >= 2;
+        if (d.drawn) rows = unpackVertices(d, plane->packed, plane->kept, height);
+    } else {
+        d.count = collectVertices(e, xs, ys, int(roomOf(e)));
+        d.drawn = d.count >= 2;
+        if (d.drawn) rows = rowsOf(d, height);
+    }
+    if (!d.drawn) return rows;
+    if (plane->fill.pattern < 0)
         d.carried = true;
     else
-        d.fill = fill;
+        d.fill = plane->fill;
+    return rows;
 }
 
 // The shade each plane without one of its own takes from the planes drawn before it, as
@@ -270,8 +334,8 @@ void prepareElement(int e, bool solid, int height, const PlaneFill& fill) {
 void carryShade(int count, bool carriedPlanes) {
     if (!carriedPlanes) {
         for (int i = count - 1; i >= 0; --i) {
-            const Draw& d = work.order[size_t(i)];
-            if (d.plane && d.count >= 2) {
+            const Draw& d = work.byElement[size_t(work.orderElements[size_t(i)])];
+            if (d.plane && d.drawn) {
                 shading.planeShade = frameShadeOf(d.element);
                 return;
             }
@@ -280,8 +344,8 @@ void carryShade(int count, bool carriedPlanes) {
     }
     double carried = shading.planeShade;
     for (int i = 0; i < count; ++i) {
-        Draw& d = work.order[size_t(i)];
-        if (!d.plane || d.count < 2) continue;
+        Draw& d = work.byElement[size_t(work.orderElements[size_t(i)])];
+        if (!d.plane || !d.drawn) continue;
         if (!d.carried) {
             carried = frameShadeOf(d.element);
             continue;
@@ -291,23 +355,19 @@ void carryShade(int count, bool carriedPlanes) {
     shading.planeShade = carried;
 }
 
-// Rows a place ahead of the one it copies: the records lie all over the table.
+// Rows a place ahead of the one it copies: the elements' rows lie all over their table.
 constexpr int placeAhead = 16;
 
-// The draws of rows a..b of the sorted depth table into the drawing order: row k is drawn at
-// position ELEMENTS - k (the farthest first).
+// Rows a..b of the sorted depth table into the drawing order: row k is drawn at position
+// ELEMENTS - k (the farthest first).
 void placeRows(int a, int b, int elements) {
+    const Rows* rows = work.rows.data();
     for (int k = a; k <= b; ++k) {
         const int i = elements - k;
-        if (k + placeAhead <= b) {
-            const Draw* ahead = &work.byElement[size_t(depthElement(k + placeAhead))];
-            __builtin_prefetch(ahead);
-            // A record's end may lie on the next cache line.
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
-        }
-        const Draw& d = work.byElement[size_t(depthElement(k))];
-        work.order[size_t(i)] = d;
-        work.orderRows[size_t(i)] = rowsOfDraw(d);
+        if (k + placeAhead <= b) __builtin_prefetch(rows + depthElement(k + placeAhead));
+        const int e = depthElement(k);
+        work.orderElements[size_t(i)] = e;
+        work.orderRows[size_t(i)] = rows[e];
     }
 }
 
@@ -555,28 +615,43 @@ void projectPoints(const BandPlan& f) {
     });
 }
 
-// The draws of the elements of range R (shades, vertices, fills and rows); returns how many
-// planes have no shade of their own.
-int prepareRange(const BandPlan& f, int r) {
+// The draws of the elements of range R (shades, vertices, fills and rows), their row costs
+// added to the differences COST; returns how many planes have no shade of their own.
+int prepareRange(const BandPlan& f, int r, long long* cost) {
     const int first = std::max(1, r * rangeSize),
               last = std::min(f.elements, (r + 1) * rangeSize - 1);
     if (f.shadingOn) shadePlaneRange(first, last);
     const size_t from = work.starts[size_t(first)], to = work.starts[size_t(last) + 1];
     claim(work.byElement.data() + first, size_t(last - first + 1));
+    claim(work.rows.data() + first, size_t(last - first + 1));
     claim(work.xs.data() + from, to - from);
     claim(work.ys.data() + from, to - from);
     // The fills by runs, as the one-thread frame makes them: a plane's fill is a chain of
     // divisions, and a short loop over many planes works on several chains at once.
     constexpr int run = 256;
     PlaneFill fills[run];
+    uint32_t packed[run * packedRoom];
+    int kept[run], listed[run];
     int carried = 0;
     for (int from = first; from <= last; from += run) {
         const int to = std::min(last, from + run - 1);
-        if (f.solid)
+        if (f.solid) {
             planeFillRange(from, to, f.shadingOn ? shading.planeShades.data() : nullptr, fills);
+            collectFillVertexRange(from, to, packed, packedRoom, packedRoom, kept, listed);
+        }
         for (int e = from; e <= to; ++e) {
-            prepareElement(e, f.solid, f.height, fills[e - from]);
-            carried += work.byElement[size_t(e)].carried;
+            const int i = e - from;
+            Rows rows;
+            if (f.solid) {
+                const PlaneStart plane{fills[i], packed + i * packedRoom, kept[i], listed[i]};
+                rows = prepareElement(e, f.height, &plane);
+            } else {
+                rows = prepareElement(e, f.height, nullptr);
+            }
+            const Draw& d = work.byElement[size_t(e)];
+            work.rows[size_t(e)] = rows;
+            addRowCost(cost, d, rows, f.width);
+            carried += d.carried;
         }
     }
     return carried;
@@ -596,8 +671,14 @@ bool prepareAndSort(const BandPlan& f) {
     growTo(work.xs, work.starts[size_t(elements) + 1]);
     growTo(work.ys, work.starts[size_t(elements) + 1]);
     growTo(work.byElement, size_t(elements) + 1);
-    growTo(work.order, size_t(elements));
+    growTo(work.rows, size_t(elements) + 1);
+    growTo(work.orderElements, size_t(elements));
     growTo(work.orderRows, size_t(elements));
+    // A job's row costs are cleared here, not by the job: a job no thread has come for yet
+    // when the bands are cut has made no draws.
+    if (int(work.rowCosts.size()) < threads) work.rowCosts.resize(size_t(threads));
+    for (int j = 0; j < threads; ++j)
+        work.rowCosts[size_t(j)].assign(size_t(height) + 1, 0);
     if (f.shadingOn) sizePlaneShades();
     const int ranges = rangesOf(elements + 1);
     const int keyJobs = f.solid ? ranges : 0;
@@ -605,9 +686,8 @@ bool prepareAndSort(const BandPlan& f) {
     auto placeJob = [&](int r) {
         const int first = r * rangeSize, last = std::min(elements, (r + 1) * rangeSize);
         for (int i = first; i < last; ++i) {
-            const Draw& d = work.byElement[size_t(i) + 1];
-            work.order[size_t(i)] = d;
-            work.orderRows[size_t(i)] = rowsOfDraw(d);
+            work.orderElements[size_t(i)] = i + 1;
+            work.orderRows[size_t(i)] = work.rows[size_t(i) + 1];
         }
     };
     ElementRound& round = elementRound;
@@ -628,8 +708,8 @@ bool prepareAndSort(const BandPlan& f) {
             std::lock_guard<std::mutex> hold(round.lock);
             round.drawsMade.store(true, std::memory_order_release);
         }
-        cutBands(threads, f.width, height, !f.cleared,
-                 f.discsInBands ? f.pointRanges : 0, elements);
+        cutBands(threads, f.width, height, !f.cleared, f.discsInBands ? f.pointRanges : 0,
+                 threads);
     };
     // Four leaves a thread: a part partitioned by parts costs more than the same rows sorted
     // whole (each part starts the sort's tree anew), and the wait for the last leaf is short
@@ -643,7 +723,8 @@ bool prepareAndSort(const BandPlan& f) {
                                       &round.elementJobsEnded, &round.nextPlaceJob})
         counter->store(0, std::memory_order_relaxed);
     std::atomic<int> carriedPlanes{0};
-    runJobs(threads, [&](int) {
+    runJobs(threads, [&](int job) {
+        long long* cost = work.rowCosts[size_t(job)].data();
         for (;;) {
             int j, a, b;
             if (takeJob(round.nextKeyJob, keyJobs, j)) {
@@ -655,7 +736,7 @@ bool prepareAndSort(const BandPlan& f) {
                 std::lock_guard<std::mutex> hold(round.lock);
                 --round.held;
             } else if (takeJob(round.nextElementJob, ranges, j)) {
-                if (const int carried = prepareRange(f, j))
+                if (const int carried = prepareRange(f, j, cost))
                     carriedPlanes.fetch_add(carried, std::memory_order_relaxed);
                 if (endJob(round.elementJobsEnded, ranges)) drawsMade();
             } else if (!round.drawsMade.load(std::memory_order_acquire)) {
@@ -674,13 +755,13 @@ bool prepareAndSort(const BandPlan& f) {
     return carriedPlanes.load(std::memory_order_relaxed) > 0;
 }
 
-// The N draws of LIST (positions in drawing order) nearest first under the cover mask of
-// BAND's rows.
+// The N draws of the elements of LIST (in drawing order) nearest first under the cover mask
+// of BAND's rows.
 void drawBandNearestFirst(DeviceContext& band, const BandPlan& f, const int* list, int n) {
     band.cover = f.cover;
     uncoverRows(band);
     bool nullPen = false;
-    const Draw* order = work.order.data();
+    const Draw* order = work.byElement.data();
     for (int k = n - 1; k >= 0; --k) {
         if (k >= 2 * drawsAhead) {
             const Draw* ahead = &order[list[k - 2 * drawsAhead]];
@@ -719,8 +800,12 @@ void drawBand(DeviceContext& dc, const BandPlan& f, int b) {
     growTo(meeting, size_t(f.elements) + listSlack);
     int* list = meeting.data();
     const int n = listMeeting(work.orderRows.data(), f.elements, top, bottom, list);
+    // The positions become the elements drawn there.
+    const int* elements = work.orderElements.data();
+    for (int k = 0; k < n; ++k)
+        list[k] = elements[list[k]];
     if (f.cover) return drawBandNearestFirst(band, f, list, n);
-    const Draw* order = work.order.data();
+    const Draw* order = work.byElement.data();
     bool nullPen = false;
     for (int k = 0; k < n; ++k) {
         // A draw's record first, and its vertices once the record has arrived: asking for
