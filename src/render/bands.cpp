@@ -49,21 +49,28 @@
 
 namespace {
 
-// What the bands draw for one element.
-// 32 bytes: a plane's own shade is not kept here, it stays in the shading's table.
-struct Draw {
-    int element = 0;
-    uint32_t start = 0;           // first vertex in the frame's vertex table
-    int count = 0;                // plane vertices drawn, or line segment ends (two a segment)
-    uint16_t top = 0, bottom = 0; // rows it paints, none when top >= bottom (vertices are
-                                  // 16-bit: a draw ends by row 32768)
-    int16_t left = 0, right = 0;  // the least and greatest x of its vertices
-    bool plane = false;           // filled as a plane (solid mode), else drawn as lines
-    bool carried = false;         // a plane without a shade of its own this frame
-    bool drawn = false;           // a plane that lists two vertices or more: it is drawn, and
-                                  // a plane drawn after it without a shade takes its shade
-    PlaneFill fill{0, {}};        // a plane's fill; a line's colour in fill.colour (read whole:
-                                  // rebuilt from parts, it waited on a store of its parts)
+// Vertices a plane's record holds, packed as markPositions holds them; a plane with more has
+// them in the vertex table.
+constexpr int packedRoom = 8;
+
+// What the bands draw for one element: a cache line, which holds a plane's vertices too, so
+// that a band reads one line for each plane it draws. A plane's own shade is not kept here,
+// it stays in the shading's table.
+struct alignas(64) Draw {
+    int element;
+    uint32_t start;        // lines and planes not packed: first vertex in the vertex table
+    int count;             // plane vertices drawn, or line segment ends (two a segment)
+    uint16_t top, bottom;  // rows it paints, none when top >= bottom (vertices are 16-bit: a
+                           // draw ends by row 32768)
+    int16_t left, right;   // the least and greatest x of its vertices
+    bool plane;            // filled as a plane (solid mode), else drawn as lines
+    bool carried;          // a plane without a shade of its own this frame
+    bool drawn;            // a plane that lists two vertices or more: it is drawn, and a plane
+                           // drawn after it without a shade takes its shade
+    bool packed;           // a plane whose vertices are in `at`
+    PlaneFill fill;        // a plane's fill; a line's colour in fill.colour (read whole:
+                           // rebuilt from parts, it waited on a store of its parts)
+    uint32_t at[packedRoom]; // x in the low 16 bits, y in the high 16 bits
 };
 
 // The ellipse box of a disc.
@@ -156,7 +163,7 @@ inline uint32_t roomOf(int e) {
 // pixels on the row, and the pixels of a wide span in blocks; rows to clear cost their width.
 constexpr int spanCost = 4, pixelsPerCost = 16;
 
-static_assert(sizeof(Draw) == 32);
+static_assert(sizeof(Draw) == 64);
 
 // Notes in D the rows and columns of its vertices (rows LO .. HI, columns LEFT .. RIGHT) on a
 // surface HEIGHT rows high; returns rowsOfDraw(d). Returned, not read back: the record's
@@ -262,44 +269,39 @@ void cutBands(int threads, int width, int height, bool clearRows, int pointRange
     if (tops.back() != height) tops.push_back(height);
 }
 
-// Vertices a plane's packed list holds (collectFillVertexRange); a plane with more is
-// collected whole.
-constexpr int packedRoom = 8;
-
 // What prepareElement is given of a plane: its fill, planeFillOf(e, its shade), or pattern -1
-// when it has none (planeFillRange); and from collectFillVertexRange its packed vertices
-// (less those no fill uses), their number (-1 when there are more than packedRoom) and how
-// many collectVertices lists.
+// when it has none (planeFillRange); and from collectFillVertexRange, which has packed them
+// into the record, the number of its vertices less those no fill uses (-1 when there are
+// more than packedRoom) and how many collectVertices lists.
 struct PlaneStart {
     const PlaneFill& fill;
-    const uint32_t* packed;
     int kept, listed;
 };
 
-// Unpacks the N vertices of PACKED into the vertex table at D's start, and notes their box
-// (noteBox; no rows for fewer than two).
-Rows unpackVertices(Draw& d, const uint32_t* packed, int n, int height) {
-    int16_t* xs = work.xs.data() + d.start;
-    int16_t* ys = work.ys.data() + d.start;
+// Notes the box of the N packed vertices of D (noteBox; no rows for fewer than two).
+Rows boxOfPacked(Draw& d, int n, int height) {
+    d.count = n;
+    if (n < 2) return Rows{0, 0}; // a single vertex paints no row
     int lo = INT_MAX, hi = INT_MIN, left = INT_MAX, right = INT_MIN;
     for (int k = 0; k < n; ++k) {
-        const int x = int16_t(packed[k]), y = int16_t(packed[k] >> 16);
-        xs[k] = int16_t(x), ys[k] = int16_t(y);
+        const int x = int16_t(d.at[k]), y = int16_t(d.at[k] >> 16);
         lo = std::min(lo, y), hi = std::max(hi, y);
         left = std::min(left, x), right = std::max(right, x);
     }
-    d.count = n;
-    if (n < 2) return Rows{0, 0}; // a single vertex paints no row
     return noteBox(d, lo, hi, left, right, height);
 }
 
-// The draw of element E (step 2); PLANE, given in solid mode, is used for a plane. Returns
-// rowsOfDraw of the draw.
+// The draw of element E (step 2), but for the packed vertices a plane's record already
+// holds; PLANE, given in solid mode, is used for a plane. Returns rowsOfDraw of the draw.
 Rows prepareElement(int e, int height, const PlaneStart* plane) {
     Draw& d = work.byElement[size_t(e)];
-    d = Draw{};
     d.element = e;
     d.start = work.starts[size_t(e)];
+    d.count = 0;
+    d.top = d.bottom = 0;
+    d.left = d.right = 0;
+    d.carried = d.drawn = d.packed = false;
+    d.fill = PlaneFill{0, {}};
     int16_t* xs = work.xs.data() + d.start;
     int16_t* ys = work.ys.data() + d.start;
     d.plane = plane && scene.elementIsPlane[e];
@@ -313,7 +315,8 @@ Rows prepareElement(int e, int height, const PlaneStart* plane) {
     Rows rows{0, 0};
     if (plane->kept >= 0) {
         d.drawn = plane->listed >= 2;
-        if (d.drawn) rows = unpackVertices(d, plane->packed, plane->kept, height);
+        d.packed = true;
+        if (d.drawn) rows = boxOfPacked(d, plane->kept, height);
     } else {
         d.count = collectVertices(e, xs, ys, int(roomOf(e)));
         d.drawn = d.count >= 2;
@@ -526,6 +529,12 @@ __attribute__((target("avx512f"))) int listMeetingAvx512(const Rows* rows, int c
 void drawElement(DeviceContext& dc, const Draw& d, bool& nullPen, bool boxOpen = false) {
     const int16_t* xs = work.xs.data() + d.start;
     const int16_t* ys = work.ys.data() + d.start;
+    int16_t packedXs[packedRoom], packedYs[packedRoom];
+    if (d.packed) {
+        for (int k = 0; k < d.count; ++k)
+            packedXs[k] = int16_t(d.at[k]), packedYs[k] = int16_t(d.at[k] >> 16);
+        xs = packedXs, ys = packedYs;
+    }
     if (d.plane) {
         if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0});
         nullPen = true;
@@ -624,26 +633,29 @@ int prepareRange(const BandPlan& f, int r, long long* cost) {
     const size_t from = work.starts[size_t(first)], to = work.starts[size_t(last) + 1];
     claim(work.byElement.data() + first, size_t(last - first + 1));
     claim(work.rows.data() + first, size_t(last - first + 1));
-    claim(work.xs.data() + from, to - from);
-    claim(work.ys.data() + from, to - from);
+    // In solid mode the vertex table holds only what lines and planes too long to pack write.
+    if (!f.solid) {
+        claim(work.xs.data() + from, to - from);
+        claim(work.ys.data() + from, to - from);
+    }
     // The fills by runs, as the one-thread frame makes them: a plane's fill is a chain of
     // divisions, and a short loop over many planes works on several chains at once.
     constexpr int run = 256;
     PlaneFill fills[run];
-    uint32_t packed[run * packedRoom];
     int kept[run], listed[run];
     int carried = 0;
     for (int from = first; from <= last; from += run) {
         const int to = std::min(last, from + run - 1);
         if (f.solid) {
             planeFillRange(from, to, f.shadingOn ? shading.planeShades.data() : nullptr, fills);
-            collectFillVertexRange(from, to, packed, packedRoom, packedRoom, kept, listed);
+            collectFillVertexRange(from, to, work.byElement[size_t(from)].at,
+                                   int(sizeof(Draw) / sizeof(uint32_t)), packedRoom, kept, listed);
         }
         for (int e = from; e <= to; ++e) {
             const int i = e - from;
             Rows rows;
             if (f.solid) {
-                const PlaneStart plane{fills[i], packed + i * packedRoom, kept[i], listed[i]};
+                const PlaneStart plane{fills[i], kept[i], listed[i]};
                 rows = prepareElement(e, f.height, &plane);
             } else {
                 rows = prepareElement(e, f.height, nullptr);
@@ -755,6 +767,13 @@ bool prepareAndSort(const BandPlan& f) {
     return carriedPlanes.load(std::memory_order_relaxed) > 0;
 }
 
+// Asks for the vertices of D that its record does not hold.
+inline void prefetchVertices(const Draw& d) {
+    if (d.packed) return;
+    __builtin_prefetch(work.xs.data() + d.start);
+    __builtin_prefetch(work.ys.data() + d.start);
+}
+
 // The N draws of the elements of LIST (in drawing order) nearest first under the cover mask
 // of BAND's rows.
 void drawBandNearestFirst(DeviceContext& band, const BandPlan& f, const int* list, int n) {
@@ -763,16 +782,8 @@ void drawBandNearestFirst(DeviceContext& band, const BandPlan& f, const int* lis
     bool nullPen = false;
     const Draw* order = work.byElement.data();
     for (int k = n - 1; k >= 0; --k) {
-        if (k >= 2 * drawsAhead) {
-            const Draw* ahead = &order[list[k - 2 * drawsAhead]];
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
-        }
-        if (k >= drawsAhead) {
-            const Draw& ahead = order[list[k - drawsAhead]];
-            __builtin_prefetch(work.xs.data() + ahead.start);
-            __builtin_prefetch(work.ys.data() + ahead.start);
-        }
+        if (k >= 2 * drawsAhead) __builtin_prefetch(&order[list[k - 2 * drawsAhead]]);
+        if (k >= drawsAhead) prefetchVertices(order[list[k - drawsAhead]]);
         const Draw& d = order[list[k]];
         if (!planeCovered(band, d)) drawElement(band, d, nullPen, d.plane);
     }
@@ -810,16 +821,8 @@ void drawBand(DeviceContext& dc, const BandPlan& f, int b) {
     for (int k = 0; k < n; ++k) {
         // A draw's record first, and its vertices once the record has arrived: asking for
         // both at once would wait on the record to find the vertices.
-        if (k + 2 * drawsAhead < n) {
-            const Draw* ahead = &order[list[k + 2 * drawsAhead]];
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
-        }
-        if (k + drawsAhead < n) {
-            const Draw& ahead = order[list[k + drawsAhead]];
-            __builtin_prefetch(work.xs.data() + ahead.start);
-            __builtin_prefetch(work.ys.data() + ahead.start);
-        }
+        if (k + 2 * drawsAhead < n) __builtin_prefetch(&order[list[k + 2 * drawsAhead]]);
+        if (k + drawsAhead < n) prefetchVertices(order[list[k + drawsAhead]]);
         drawElement(band, order[list[k]], nullPen);
     }
 }
