@@ -723,11 +723,12 @@ bool prepareAndSort(const BandPlan& f) {
         cutBands(threads, f.width, height, !f.cleared, f.discsInBands ? f.pointRanges : 0,
                  threads);
     };
-    // Four leaves a thread: a part partitioned by parts costs more than the same rows sorted
-    // whole (each part starts the sort's tree anew), and the wait for the last leaf is short
-    // beside that (sort round on the sweep at 3840 x 2160: 4 threads 403-441 us a frame
-    // against 456-480 with eight leaves a thread, 8 threads 387-397 against 467-502).
-    const int leafRows = std::max(256, elements / (4 * threads));
+    // A leaf a thread: a part partitioned by parts costs more than the same rows sorted whole
+    // (each part starts the sort's tree anew), and while the last leaves are sorted the other
+    // threads make draws (sweep at 3840 x 2160, frame means: 4 threads 1.17-1.25 ms against
+    // 1.18-1.28 with four leaves a thread, the sort 178 us a thread against 200; 8 threads
+    // 0.80-0.82 against 0.85-0.89; 2 threads 2.08-2.11 against 2.11-2.13).
+    const int leafRows = std::max(256, elements / threads);
     round.waiting.clear(), round.unplaced.clear();
     round.held = f.solid && elements > 0 ? 1 : 0;
     round.drawsMade.store(false, std::memory_order_relaxed);
