@@ -33,6 +33,7 @@
 #include <atomic>
 #include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -163,7 +164,7 @@ inline uint32_t roomOf(int e) {
 // pixels on the row, and the pixels of a wide span in blocks; rows to clear cost their width.
 constexpr int spanCost = 4, pixelsPerCost = 16;
 
-static_assert(sizeof(Draw) == 64);
+static_assert(sizeof(Draw) == 64 && offsetof(Draw, at) % 16 == 0);
 
 // Notes in D the rows and columns of its vertices (rows LO .. HI, columns LEFT .. RIGHT) on a
 // surface HEIGHT rows high; returns rowsOfDraw(d). Returned, not read back: the record's
@@ -282,34 +283,68 @@ struct PlaneStart {
 Rows boxOfPacked(Draw& d, int n, int height) {
     d.count = n;
     if (n < 2) return Rows{0, 0}; // a single vertex paints no row
+#if defined(__SSE2__)
+    // All eight slots at once, those past N made copies of the first vertex: a loop over the
+    // N vertices would mispredict its end for about every plane.
+    static_assert(packedRoom == 8);
+    const __m128i* at = reinterpret_cast<const __m128i*>(d.at);
+    const __m128i a = _mm_load_si128(at), b = _mm_load_si128(at + 1);
+    const __m128i first = _mm_shuffle_epi32(a, 0), count = _mm_set1_epi32(n);
+    const __m128i keepA = _mm_cmpgt_epi32(count, _mm_setr_epi32(0, 1, 2, 3)),
+                  keepB = _mm_cmpgt_epi32(count, _mm_setr_epi32(4, 5, 6, 7));
+    const __m128i va = _mm_or_si128(_mm_and_si128(keepA, a), _mm_andnot_si128(keepA, first)),
+                  vb = _mm_or_si128(_mm_and_si128(keepB, b), _mm_andnot_si128(keepB, first));
+    // Signed 16-bit lanes: x in the even ones, y in the odd ones.
+    __m128i least = _mm_min_epi16(va, vb), most = _mm_max_epi16(va, vb);
+    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+    most = _mm_max_epi16(most, _mm_shuffle_epi32(most, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+    most = _mm_max_epi16(most, _mm_shuffle_epi32(most, _MM_SHUFFLE(2, 3, 0, 1)));
+    const uint32_t low = uint32_t(_mm_cvtsi128_si32(least)),
+                   high = uint32_t(_mm_cvtsi128_si32(most));
+    const int left = int16_t(low), lo = int16_t(low >> 16);
+    const int right = int16_t(high), hi = int16_t(high >> 16);
+#else
     int lo = INT_MAX, hi = INT_MIN, left = INT_MAX, right = INT_MIN;
     for (int k = 0; k < n; ++k) {
         const int x = int16_t(d.at[k]), y = int16_t(d.at[k] >> 16);
         lo = std::min(lo, y), hi = std::max(hi, y);
         left = std::min(left, x), right = std::max(right, x);
     }
+#endif
     return noteBox(d, lo, hi, left, right, height);
 }
 
-// The draw of element E (step 2), but for the packed vertices a plane's record already
-// holds; PLANE, given in solid mode, is used for a plane. Returns rowsOfDraw of the draw.
-Rows prepareElement(int e, int height, const PlaneStart* plane) {
-    Draw& d = work.byElement[size_t(e)];
+// The draw D of element E (step 2), its vertices from START in the vertex table, but for the
+// packed vertices a plane's record already holds; PLANE, given in solid mode, is used for a
+// plane. Returns rowsOfDraw of the draw.
+// The draw D of line element E (or of a plane drawn as lines, in wireframe mode), its record
+// cleared and its element and start noted by prepareElement.
+[[gnu::noinline]] Rows prepareLines(Draw& d, int e, int height) {
+    d.count = collectSegments(e, work.xs.data() + d.start, work.ys.data() + d.start);
+    d.fill.colour = lineColourOf(e);
+    return rowsOf(d, height);
+}
+
+// The vertices of plane E in D when they are too many to pack: all of them, in the vertex
+// table. Returns its rows.
+[[gnu::noinline]] Rows collectLongPlane(Draw& d, int e, int height) {
+    d.count = collectVertices(e, work.xs.data() + d.start, work.ys.data() + d.start,
+                              int(roomOf(e)));
+    d.drawn = d.count >= 2;
+    return d.drawn ? rowsOf(d, height) : Rows{0, 0};
+}
+
+inline Rows prepareElement(Draw& d, int e, uint32_t start, int height, const PlaneStart* plane) {
     d.element = e;
-    d.start = work.starts[size_t(e)];
+    d.start = start;
     d.count = 0;
     d.top = d.bottom = 0;
     d.left = d.right = 0;
     d.carried = d.drawn = d.packed = false;
     d.fill = PlaneFill{0, {}};
-    int16_t* xs = work.xs.data() + d.start;
-    int16_t* ys = work.ys.data() + d.start;
-    d.plane = plane && scene.elementIsPlane[e];
-    if (!d.plane) {
-        d.count = collectSegments(e, xs, ys);
-        d.fill.colour = lineColourOf(e);
-        return rowsOf(d, height);
-    }
+    d.plane = plane && scene.elementIsPlane[size_t(e)];
+    if (!d.plane) return prepareLines(d, e, height);
     // The fill of the kept vertices is the fill of all of them, as the one-thread frame
     // draws it; a plane with more than the packed room has them all collected.
     Rows rows{0, 0};
@@ -318,9 +353,7 @@ Rows prepareElement(int e, int height, const PlaneStart* plane) {
         d.packed = true;
         if (d.drawn) rows = boxOfPacked(d, plane->kept, height);
     } else {
-        d.count = collectVertices(e, xs, ys, int(roomOf(e)));
-        d.drawn = d.count >= 2;
-        if (d.drawn) rows = rowsOf(d, height);
+        rows = collectLongPlane(d, e, height);
     }
     if (!d.drawn) return rows;
     if (plane->fill.pattern < 0)
@@ -651,17 +684,21 @@ int prepareRange(const BandPlan& f, int r, long long* cost) {
             collectFillVertexRange(from, to, work.byElement[size_t(from)].at,
                                    int(sizeof(Draw) / sizeof(uint32_t)), packedRoom, kept, listed);
         }
+        // Locals: the stores into the records could otherwise be taken to move the tables.
+        Draw* draws = work.byElement.data();
+        Rows* rowsOfElements = work.rows.data();
+        const uint32_t* starts = work.starts.data();
         for (int e = from; e <= to; ++e) {
             const int i = e - from;
+            Draw& d = draws[e];
             Rows rows;
             if (f.solid) {
                 const PlaneStart plane{fills[i], kept[i], listed[i]};
-                rows = prepareElement(e, f.height, &plane);
+                rows = prepareElement(d, e, starts[e], f.height, &plane);
             } else {
-                rows = prepareElement(e, f.height, nullptr);
+                rows = prepareElement(d, e, starts[e], f.height, nullptr);
             }
-            const Draw& d = work.byElement[size_t(e)];
-            work.rows[size_t(e)] = rows;
+            rowsOfElements[e] = rows;
             addRowCost(cost, d, rows, f.width);
             carried += d.carried;
         }
