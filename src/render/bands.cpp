@@ -485,6 +485,12 @@ const bool hasAvx512 = [] {
     __builtin_cpu_init(); // this may run before the constructors that would otherwise do it
     return bool(__builtin_cpu_supports("avx512f"));
 }();
+#endif
+
+// Whether listMeeting may take AVX-512 where the processor has it (bandsUseWideVectors).
+std::atomic<bool> wideVectors{true};
+
+#if defined(QZ_BANDS_AVX512)
 
 // listMeeting with AVX-512: sixteen draws a block, their positions packed into one store.
 __attribute__((target("avx512f"))) int listMeetingAvx512(const Rows* rows, int count, int top,
@@ -520,7 +526,8 @@ __attribute__((target("avx512f"))) int listMeetingAvx512(const Rows* rows, int c
 // position is stored and kept or not.
 [[gnu::noinline]] int listMeeting(const Rows* rows, int count, int top, int bottom, int* list) {
 #if defined(QZ_BANDS_AVX512)
-    if (hasAvx512) return listMeetingAvx512(rows, count, top, bottom, list);
+    if (hasAvx512 && wideVectors.load(std::memory_order_relaxed))
+        return listMeetingAvx512(rows, count, top, bottom, list);
 #endif
     int n = 0, i = 0;
 #if defined(__SSE2__)
@@ -866,6 +873,10 @@ void drawBand(DeviceContext& dc, const BandPlan& f, int b) {
 }
 
 } // namespace
+
+void bandsUseWideVectors(bool wide) {
+    wideVectors.store(wide, std::memory_order_relaxed);
+}
 
 void renderInBands(DeviceContext& dc) {
     pool::wake(); // the threads come while the frame is set up

@@ -1,5 +1,6 @@
 // Frames drawn in horizontal bands by several threads are the frames of one thread, byte for
 // byte; and a context clipped to a band paints exactly that band of the unclipped drawing.
+#include "render/bands.h"
 #include "render/pool.h"
 #include "render/renderer.h"
 
@@ -127,6 +128,29 @@ TEST(Bands, RandomScenesDrawAsOnOneThread) {
                 }
             }
     platform::setReportedColours(0);
+}
+
+// The paths of processors without the widest vector instructions give the same frames.
+TEST(Bands, NarrowVectorPathsDrawAsOnOneThread) {
+    struct Narrow {
+        Narrow() { bandsUseWideVectors(false); }
+        ~Narrow() { bandsUseWideVectors(true); }
+    } narrow;
+    std::mt19937 rng(31);
+    for (const uint32_t flags : {flagSets[0], flagSets[5]})
+        for (const int height : {241, 1081}) {
+            randomScene(rng, 2000, 200, false);
+            TumbleState tumble;
+            startView(flags, 1921, height, tumble);
+            for (int frame = 1; frame <= 60; ++frame) {
+                tumbleStep(tumble);
+                if (frame % 20 == 0)
+                    expectSameFrame(4, 1921, height,
+                                    "flags " + std::to_string(flags) + " height " +
+                                        std::to_string(height) + " frame " +
+                                        std::to_string(frame));
+            }
+        }
 }
 
 // A large scene at 3840 x 2160, late in the tumble, with the most threads; then smaller
