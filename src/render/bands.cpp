@@ -700,7 +700,8 @@ int prepareRange(const BandPlan& f, int r, long long* cost) {
             Draw& d = draws[e];
             Rows rows;
             if (f.solid) {
-                const PlaneStart plane{fills[i], kept[i], listed[i]};
+                // LISTED holds a number only where KEPT is not -1.
+                const PlaneStart plane{fills[i], kept[i], kept[i] >= 0 ? listed[i] : 0};
                 rows = prepareElement(d, e, starts[e], f.height, &plane);
             } else {
                 rows = prepareElement(d, e, starts[e], f.height, nullptr);
