@@ -59,18 +59,18 @@ constexpr int packedRoom = 8;
 // it stays in the shading's table.
 struct alignas(64) Draw {
     int element;
-    uint32_t start;        // lines and planes not packed: first vertex in the vertex table
-    int count;             // plane vertices drawn, or line segment ends (two a segment)
-    uint16_t top, bottom;  // rows it paints, none when top >= bottom (vertices are 16-bit: a
-                           // draw ends by row 32768)
-    int16_t left, right;   // the least and greatest x of its vertices
-    bool plane;            // filled as a plane (solid mode), else drawn as lines
-    bool carried;          // a plane without a shade of its own this frame
-    bool drawn;            // a plane that lists two vertices or more: it is drawn, and a plane
-                           // drawn after it without a shade takes its shade
-    bool packed;           // a plane whose vertices are in `at`
-    PlaneFill fill;        // a plane's fill; a line's colour in fill.colour (read whole:
-                           // rebuilt from parts, it waited on a store of its parts)
+    uint32_t start;          // lines and planes not packed: first vertex in the vertex table
+    int count;               // plane vertices drawn, or line segment ends (two a segment)
+    uint16_t top, bottom;    // rows it paints, none when top >= bottom (vertices are 16-bit: a
+                             // draw ends by row 32768)
+    int16_t left, right;     // the least and greatest x of its vertices
+    bool plane;              // filled as a plane (solid mode), else drawn as lines
+    bool carried;            // a plane without a shade of its own this frame
+    bool drawn;              // a plane that lists two vertices or more: it is drawn, and a plane
+                             // drawn after it without a shade takes its shade
+    bool packed;             // a plane whose vertices are in `at`
+    PlaneFill fill;          // a plane's fill; a line's colour in fill.colour (read whole:
+                             // rebuilt from parts, it waited on a store of its parts)
     uint32_t at[packedRoom]; // x in the low 16 bits, y in the high 16 bits
 };
 
@@ -92,10 +92,10 @@ inline Rows rowsOfDraw(const Draw& d) {
 // Per-frame tables; they grow to the largest scene drawn and never shrink, so that frames
 // allocate nothing once the first one has run.
 struct BandFrame {
-    std::vector<uint32_t> starts;         // per element: its first vertex
-    std::vector<int16_t> xs, ys;          // vertex table
-    std::vector<Draw> byElement;          // per element
-    std::vector<Rows> rows;               // per element: the rows of its draw
+    std::vector<uint32_t> starts; // per element: its first vertex
+    std::vector<int16_t> xs, ys;  // vertex table
+    std::vector<Draw> byElement;  // per element
+    std::vector<Rows> rows;       // per element: the rows of its draw
     // The drawing order: the element drawn at each position, and its rows. Positions, not
     // copies of the draws: the bands read few of the draws at each position anyway.
     std::vector<int> orderElements;
@@ -105,8 +105,8 @@ struct BandFrame {
     // cost starting on a row less the cost ending there); then, once summed, per row the
     // estimated cost of drawing it.
     std::vector<std::vector<long long>> rowCosts;
-    std::vector<int> bandTops;            // drawing bands: band b is rows bandTops[b] ..
-                                          // bandTops[b + 1] - 1
+    std::vector<int> bandTops; // drawing bands: band b is rows bandTops[b] ..
+                               // bandTops[b + 1] - 1
 };
 
 BandFrame work;
@@ -329,8 +329,8 @@ Rows boxOfPacked(Draw& d, int n, int height) {
 // The vertices of plane E in D when they are too many to pack: all of them, in the vertex
 // table. Returns its rows.
 [[gnu::noinline]] Rows collectLongPlane(Draw& d, int e, int height) {
-    d.count = collectVertices(e, work.xs.data() + d.start, work.ys.data() + d.start,
-                              int(roomOf(e)));
+    d.count =
+        collectVertices(e, work.xs.data() + d.start, work.ys.data() + d.start, int(roomOf(e)));
     d.drawn = d.count >= 2;
     return d.drawn ? rowsOf(d, height) : Rows{0, 0};
 }
@@ -494,7 +494,7 @@ std::atomic<bool> wideVectors{true};
 
 // listMeeting with AVX-512: sixteen draws a block, their positions packed into one store.
 __attribute__((target("avx512f"))) int listMeetingAvx512(const Rows* rows, int count, int top,
-                                                       int bottom, int* list) {
+                                                         int bottom, int* list) {
     // A draw's lane holds its top in the low 16 bits and its bottom in the high ones: its
     // bottom lies below the band's top when the lane is above the band's top with all low bits
     // set (no draw reaches past row 32768, so the band's limits are clipped to 16 bits).
@@ -765,8 +765,7 @@ bool prepareAndSort(const BandPlan& f) {
             std::lock_guard<std::mutex> hold(round.lock);
             round.drawsMade.store(true, std::memory_order_release);
         }
-        cutBands(threads, f.width, height, !f.cleared, f.discsInBands ? f.pointRanges : 0,
-                 threads);
+        cutBands(threads, f.width, height, !f.cleared, f.discsInBands ? f.pointRanges : 0, threads);
     };
     // A leaf a thread: a part partitioned by parts costs more than the same rows sorted whole
     // (each part starts the sort's tree anew), and while the last leaves are sorted the other

@@ -147,8 +147,7 @@ TEST(Bands, NarrowVectorPathsDrawAsOnOneThread) {
                 if (frame % 20 == 0)
                     expectSameFrame(4, 1921, height,
                                     "flags " + std::to_string(flags) + " height " +
-                                        std::to_string(height) + " frame " +
-                                        std::to_string(frame));
+                                        std::to_string(height) + " frame " + std::to_string(frame));
             }
         }
 }
