@@ -66,11 +66,15 @@ constexpr int smallRange = 64;
 // several threads at once.
 struct SortScratch {
     int32_t* rows = nullptr; // the table: key of row k at rows[2k], element at rows[2k + 1]
-    int first = 0, last = 0; // rows the tree covers
+    int first = 0, last = 0; // rows of the call under way
     int blocks = 0;          // blocks 0..blocks-1 of eight rows
     int leaves = 0;          // a power of two >= blocks; leaf of block b is node leaves + b
     int levels = 0;          // log2(leaves)
-    bool built = false;
+    int rangeFirst = 0, rangeLast = 0; // rows of the partition under way
+    int treeFirst = 0, treeLast = 0;   // rows the tree was built for
+    bool built = false;  // the tree holds for ranges inside treeFirst..treeLast, given `dirty`
+    int dirtyLimit = 0;  // dirty blocks beyond which rebuilding beats updating
+    long long waste = 0; // rows scans read past scanRows without a stop since the last build
     std::vector<int32_t> low, high; // min and max key of each node, nodes 1..2*leaves-1
     std::vector<int32_t> dirty;     // blocks exchanged into since the last update
     std::vector<uint8_t> isDirty;
@@ -84,10 +88,10 @@ inline int32_t key(int row) {
     return sorter.rows[2 * row];
 }
 
-// Recomputes the leaf of block b from the rows it holds inside first..last.
+// Recomputes the leaf of block b from the rows it holds inside treeFirst..treeLast.
 void computeLeaf(int b) {
-    const int from = std::max(sorter.first, b << blockShift);
-    const int to = std::min(sorter.last, (b << blockShift) + (1 << blockShift) - 1);
+    const int from = std::max(sorter.treeFirst, b << blockShift);
+    const int to = std::min(sorter.treeLast, (b << blockShift) + (1 << blockShift) - 1);
     int32_t lo = INT32_MAX, hi = INT32_MIN;
     for (int row = from; row <= to; ++row) {
         lo = std::min(lo, key(row));
@@ -97,16 +101,59 @@ void computeLeaf(int b) {
     sorter.high[sorter.leaves + b] = hi;
 }
 
+#if defined(QZ_DEPTH_AVX2)
+// The leaves of blocks x..y, every one of whose eight rows lies in the table.
+__attribute__((target("avx2"))) void computeLeavesAvx2(int x, int y) {
+    int32_t* const low = sorter.low.data() + sorter.leaves;
+    int32_t* const high = sorter.high.data() + sorter.leaves;
+    for (int b = x; b <= y; ++b) {
+        const int32_t* row = sorter.rows + 16 * b;
+        const __m256 a =
+            _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
+        const __m256 c =
+            _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8)));
+        const __m256i keys = _mm256_castps_si256(_mm256_shuffle_ps(a, c, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i lo4 =
+            _mm_min_epi32(_mm256_castsi256_si128(keys), _mm256_extracti128_si256(keys, 1));
+        const __m128i hi4 =
+            _mm_max_epi32(_mm256_castsi256_si128(keys), _mm256_extracti128_si256(keys, 1));
+        const __m128i lo2 = _mm_min_epi32(lo4, _mm_shuffle_epi32(lo4, _MM_SHUFFLE(1, 0, 3, 2)));
+        const __m128i hi2 = _mm_max_epi32(hi4, _mm_shuffle_epi32(hi4, _MM_SHUFFLE(1, 0, 3, 2)));
+        low[b] =
+            _mm_cvtsi128_si32(_mm_min_epi32(lo2, _mm_shuffle_epi32(lo2, _MM_SHUFFLE(2, 3, 0, 1))));
+        high[b] =
+            _mm_cvtsi128_si32(_mm_max_epi32(hi2, _mm_shuffle_epi32(hi2, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+}
+
+const bool hasAvx2 = [] {
+    __builtin_cpu_init(); // this runs among the static constructors
+    return bool(__builtin_cpu_supports("avx2"));
+}();
+#endif
+
 inline void computeNode(int node) {
     sorter.low[node] = std::min(sorter.low[2 * node], sorter.low[2 * node + 1]);
     sorter.high[node] = std::max(sorter.high[2 * node], sorter.high[2 * node + 1]);
 }
 
-// Only the leaves of the range's blocks and the nodes above them: nodes reaching outside the
-// range are never consulted, and a part of a large table costs its own size, not the table's.
+// The tree over the partition under way: the leaves of its blocks and the nodes above them.
+// Nodes reaching outside the range are never consulted, so a part of a large table costs its
+// own size, not the table's.
 void buildTree() {
-    const int firstBlock = sorter.first >> blockShift, lastBlock = sorter.blocks - 1;
-    for (int b = firstBlock; b <= lastBlock; ++b)
+    sorter.treeFirst = sorter.rangeFirst, sorter.treeLast = sorter.rangeLast;
+    const int firstBlock = sorter.treeFirst >> blockShift;
+    const int lastBlock = sorter.treeLast >> blockShift;
+    int b = firstBlock;
+#if defined(QZ_DEPTH_AVX2)
+    // The first and last blocks may reach outside the range; the ones between lie inside.
+    if (hasAvx2 && lastBlock - firstBlock >= 2) {
+        computeLeaf(b);
+        computeLeavesAvx2(b + 1, lastBlock - 1);
+        b = lastBlock;
+    }
+#endif
+    for (; b <= lastBlock; ++b)
         computeLeaf(b);
     for (int lo = (sorter.leaves + firstBlock) >> 1, hi = (sorter.leaves + lastBlock) >> 1; lo >= 1;
          lo >>= 1, hi >>= 1)
@@ -116,11 +163,25 @@ void buildTree() {
         sorter.isDirty[sorter.dirty[k]] = 0;
     sorter.dirtyCount = 0;
     sorter.built = true;
+    sorter.waste = 0;
 }
 
-// Brings the tree up to date with the rows (builds it on first use).
+// Makes rows l..r the partition under way. A tree built for rows that do not hold them all
+// is dropped: the ranges sorted from here on lie inside l..r, so it is never asked again.
+void enterRange(int l, int r) {
+    if (l >= sorter.rangeFirst && r <= sorter.rangeLast)
+        sorter.waste = sorter.waste * (r - l + 1) / (sorter.rangeLast - sorter.rangeFirst + 1);
+    else
+        sorter.waste = 0;
+    sorter.rangeFirst = l, sorter.rangeLast = r;
+    if (sorter.built && (l < sorter.treeFirst || r > sorter.treeLast)) sorter.built = false;
+    sorter.dirtyLimit = ((r >> blockShift) - (l >> blockShift) + 1) / std::max(1, sorter.levels);
+}
+
+// Brings the tree up to date with the rows (builds it on first use). Rebuilding the range
+// under way costs a pass over its blocks; an update, a path to the root per dirty block.
 void updateTree() {
-    if (!sorter.built || sorter.dirtyCount * sorter.levels > sorter.blocks) {
+    if (!sorter.built || sorter.dirtyCount > sorter.dirtyLimit) {
         buildTree();
         return;
     }
@@ -137,10 +198,37 @@ void updateTree() {
     sorter.dirtyCount = 0;
 }
 
-inline void markBlock(int b) {
-    if (sorter.isDirty[b]) return;
+// Notes a move into block b; returns whether the tree is still kept. Once so many blocks are
+// dirty that the next question would rebuild it anyway, it is dropped and hears no more.
+inline bool markBlock(int b) {
+    const int fresh = !sorter.isDirty[b];
     sorter.isDirty[b] = 1;
-    sorter.dirty[sorter.dirtyCount++] = b;
+    sorter.dirty[sorter.dirtyCount] = b;
+    sorter.dirtyCount += fresh;
+    if (sorter.dirtyCount <= sorter.dirtyLimit) return true;
+    sorter.built = false;
+    return false;
+}
+
+// ---- Scan allowance ------------------------------------------------------------------------
+
+constexpr int scanRows = 32;     // rows a scan reads before it asks the tree, plus
+constexpr int dirtyRowCost = 32; // this many more for each block the tree must first update
+// Without a tree, a scan first reads this share of the range: a build costs a pass over the
+// range, worth paying only once scans would cost as much (ski rental).
+constexpr int buildShare = 4;
+
+inline int scanAllowance() {
+    if (!sorter.built) {
+        const long long limit = (long long)(sorter.rangeLast - sorter.rangeFirst + 1) * buildShare;
+        return scanRows + int(std::max(0LL, limit - sorter.waste));
+    }
+    return scanRows + dirtyRowCost * sorter.dirtyCount;
+}
+
+// Counts the rows a scan read before it stopped (from its allowance FROM down to LEFT).
+inline void noteScan(int from, int left) {
+    sorter.waste += std::max(0, from - left - scanRows);
 }
 
 // ---- Tree searches (blocks x..y, every one wholly inside the range being partitioned) ------
@@ -248,11 +336,31 @@ int32_t minKey(int a, int b) {
     return low;
 }
 
-// Rows from A on that the sort of a..r would leave where they are, 64 at a time: a stretch
-// of strictly rising keys all below every key after it is final, since each of its rows in
-// turn is the pivot of a partition that finds nothing to exchange. Returns the first row not
-// known to be final. Sorted input thus costs O(n) instead of a partition per row.
+// Rows from A on that the sort of a..r would leave where they are: a stretch of strictly
+// rising keys all below every key after it is final, since each of its rows in turn is the
+// pivot of a partition that finds nothing to exchange. Returns the first row not known to be
+// final. Sorted input thus costs O(n) instead of a partition per row.
+//
+// Without a tree, by reading: the rising stretch from A (when it is long enough to be worth
+// it), then the least key of the rows after it.
+int skipFinalRowsByReading(int a, int r) {
+    int e = a;
+    while (e < r && key(e) < key(e + 1))
+        ++e;
+    if (e < r && e - a < smallRange) return a;
+    int32_t low = INT32_MAX;
+    for (int row = e + 1; row <= r; ++row)
+        low = std::min(low, key(row));
+    int x = e;
+    while (x >= a && key(x) >= low)
+        --x;
+    sorter.waste += r - x;
+    return x + 1;
+}
+
+// With the tree, 64 rows at a time.
 int skipFinalRows(int a, int r) {
+    if (!sorter.built) return skipFinalRowsByReading(a, r);
     while (a < r) {
         const int b = std::min(a + 63, r - 1);
         for (int row = a; row < b; ++row)
@@ -305,13 +413,6 @@ int partitionLiteral(int l, int r) {
 // The stops are found 64 rows at a time as bit masks, without a branch per row; a scan that
 // has passed many rows without a stop asks the tree instead.
 
-constexpr int scanRows = 32;     // rows a scan reads before it asks the tree, plus
-constexpr int dirtyRowCost = 32; // this many more for each block the tree must first update
-
-inline int scanAllowance() {
-    return scanRows + dirtyRowCost * sorter.dirtyCount;
-}
-
 #if defined(QZ_DEPTH_AVX2)
 // keyMask of the 64 rows from ROWS on, eight at a time.
 template <bool atMost>
@@ -334,10 +435,6 @@ __attribute__((target("avx2"))) uint64_t keyMask64Avx2(const int32_t* rows, int3
     return ~fails;
 }
 
-const bool hasAvx2 = [] {
-    __builtin_cpu_init(); // this runs among the static constructors
-    return bool(__builtin_cpu_supports("avx2"));
-}();
 #endif
 
 // Bit t of the result tells whether key(lo + t) <= v (AT_MOST) or >= v, for t < count <= 64;
@@ -441,13 +538,17 @@ constexpr int blockRows = 64;
 
 // The next stop of the upper scan above FLOOR (the lower scan's last stop), or FLOOR.
 int nextUpperStop(Scan& s, int32_t v, int floor) {
-    for (int allowance = scanAllowance();;) {
+    for (int allowance = scanAllowance(), from = allowance;;) {
         if (s.mask) {
+            noteScan(from, allowance);
             const int bit = 63 - std::countl_zero(s.mask);
             s.mask ^= uint64_t(1) << bit;
             return s.base + bit > floor ? s.base + bit : floor;
         }
-        if (s.next <= floor) return floor;
+        if (s.next <= floor) {
+            noteScan(from, allowance);
+            return floor;
+        }
         if (allowance <= 0) {
             const int row = findLastAtMost(floor + 1, s.next, v);
             s.next = row - 1;
@@ -463,13 +564,17 @@ int nextUpperStop(Scan& s, int32_t v, int floor) {
 
 // The next stop of the lower scan below CEILING (the upper scan's last stop), or CEILING.
 int nextLowerStop(Scan& s, int32_t v, int ceiling) {
-    for (int allowance = scanAllowance();;) {
+    for (int allowance = scanAllowance(), from = allowance;;) {
         if (s.mask) {
+            noteScan(from, allowance);
             const int bit = std::countr_zero(s.mask);
             s.mask &= s.mask - 1;
             return s.base + bit < ceiling ? s.base + bit : ceiling;
         }
-        if (s.next >= ceiling) return ceiling;
+        if (s.next >= ceiling) {
+            noteScan(from, allowance);
+            return ceiling;
+        }
         if (allowance <= 0) {
             const int row = findFirstAtLeast(s.next, ceiling - 1, v);
             s.next = row + 1;
@@ -492,10 +597,11 @@ int partitionChained(int l, int r) {
     const int32_t v = rows[2 * l];
     uint64_t pivot;
     std::memcpy(&pivot, rows + 2 * l, 8);
+    enterRange(l, r);
     bool built = sorter.built;
     auto moveRow = [&](int from, int to) {
         std::memcpy(rows + 2 * to, rows + 2 * from, 8);
-        if (built) markBlock(to >> blockShift);
+        if (built) built = markBlock(to >> blockShift);
     };
     Scan upper{r}, lower{l + 1};
     int hole = l, lastLower = l;
@@ -710,7 +816,12 @@ void sortRange(int l, int r) {
             if (right) {
                 // A partition that moved nothing (its pivot was the smallest key) is often
                 // followed by more of its kind: skip the final rows in one go.
-                l = k == l && r - l >= smallRange ? skipFinalRows(k + 1, r) : k + 1;
+                if (k == l && r - l >= smallRange) {
+                    enterRange(k + 1, r);
+                    l = skipFinalRows(k + 1, r);
+                } else {
+                    l = k + 1;
+                }
                 continue;
             }
         }
