@@ -9,11 +9,12 @@
 // min/max tree over blocks of eight rows for the next row that would exchange. It performs
 // exactly the exchanges of the literal loop in the same order, so the result is the same.
 //
-// The tree is built only when a long stretch first occurs, and is told of exchanges lazily:
-// an exchange marks the two blocks dirty, and the tree is brought up to date before it is
-// asked. Only tree nodes that lie wholly inside the range being partitioned are ever
-// consulted; rows of finished ranges (small ranges are sorted without marking anything)
-// are never asked about again.
+// The tree is built, over the range under way, only once the stretches read without an
+// exchange have cost about as much as building it; it is told of exchanges lazily: an
+// exchange marks the two blocks dirty, and the tree is brought up to date before it is
+// asked, or dropped once rebuilding would be cheaper. Only tree nodes that lie wholly inside the
+// range being partitioned are ever consulted; rows of finished ranges (small ranges are sorted
+// without marking anything) are never asked about again.
 #include "render/depth.h"
 
 #include "records/model.h"
@@ -214,13 +215,15 @@ inline bool markBlock(int b) {
 
 constexpr int scanRows = 32;     // rows a scan reads before it asks the tree, plus
 constexpr int dirtyRowCost = 32; // this many more for each block the tree must first update
-// Without a tree, a scan first reads this share of the range: a build costs a pass over the
-// range, worth paying only once scans would cost as much (ski rental).
-constexpr int buildShare = 4;
+// Without a tree, the scans of a range may read this many times its rows past scanRows before
+// one asks for a tree: a build costs about a pass over the range, and every move after it
+// must be noted, so it is worth paying only once scans have cost more (measured on the torus
+// tumble, sweepSort: 4 beats 1, 2 and 8).
+constexpr int treeWaste = 4;
 
 inline int scanAllowance() {
     if (!sorter.built) {
-        const long long limit = (long long)(sorter.rangeLast - sorter.rangeFirst + 1) * buildShare;
+        const long long limit = (long long)(sorter.rangeLast - sorter.rangeFirst + 1) * treeWaste;
         return scanRows + int(std::max(0LL, limit - sorter.waste));
     }
     return scanRows + dirtyRowCost * sorter.dirtyCount;
@@ -738,6 +741,8 @@ void sortTiny(int l, int r) {
 void prepareSorter(int l, int r) {
     sorter.rows = scene.depthOrder.data();
     sorter.first = l, sorter.last = r;
+    sorter.rangeFirst = l, sorter.rangeLast = r;
+    sorter.waste = 0;
     sorter.blocks = (r >> blockShift) + 1;
     sorter.leaves = 1, sorter.levels = 0;
     while (sorter.leaves < sorter.blocks)
