@@ -74,7 +74,7 @@ struct SortScratch {
     int rangeFirst = 0, rangeLast = 0; // rows of the partition under way
     int treeFirst = 0, treeLast = 0;   // rows the tree was built for
     bool built = false;  // the tree holds for ranges inside treeFirst..treeLast, given `dirty`
-    int dirtyLimit = 0;  // dirty blocks beyond which rebuilding beats updating
+    int rangeBlocks = 0; // blocks of rangeFirst..rangeLast
     long long waste = 0; // rows scans read past scanRows without a stop since the last build
     std::vector<int32_t> low, high; // min and max key of each node, nodes 1..2*leaves-1
     std::vector<int32_t> dirty;     // blocks exchanged into since the last update
@@ -170,19 +170,26 @@ void buildTree() {
 // Makes rows l..r the partition under way. A tree built for rows that do not hold them all
 // is dropped: the ranges sorted from here on lie inside l..r, so it is never asked again.
 void enterRange(int l, int r) {
-    if (l >= sorter.rangeFirst && r <= sorter.rangeLast)
-        sorter.waste = sorter.waste * (r - l + 1) / (sorter.rangeLast - sorter.rangeFirst + 1);
-    else
-        sorter.waste = 0;
-    sorter.rangeFirst = l, sorter.rangeLast = r;
     if (sorter.built && (l < sorter.treeFirst || r > sorter.treeLast)) sorter.built = false;
-    sorter.dirtyLimit = ((r >> blockShift) - (l >> blockShift) + 1) / std::max(1, sorter.levels);
+    if (!sorter.built) {
+        if (l >= sorter.rangeFirst && r <= sorter.rangeLast)
+            sorter.waste = sorter.waste * (r - l + 1) / (sorter.rangeLast - sorter.rangeFirst + 1);
+        else
+            sorter.waste = 0;
+    }
+    sorter.rangeFirst = l, sorter.rangeLast = r;
+    sorter.rangeBlocks = (r >> blockShift) - (l >> blockShift) + 1;
+}
+
+// Whether so many blocks are dirty that rebuilding the range under way beats updating.
+inline bool tooDirty() {
+    return sorter.dirtyCount * sorter.levels > sorter.rangeBlocks;
 }
 
 // Brings the tree up to date with the rows (builds it on first use). Rebuilding the range
 // under way costs a pass over its blocks; an update, a path to the root per dirty block.
 void updateTree() {
-    if (!sorter.built || sorter.dirtyCount > sorter.dirtyLimit) {
+    if (!sorter.built || tooDirty()) {
         buildTree();
         return;
     }
@@ -206,7 +213,7 @@ inline bool markBlock(int b) {
     sorter.isDirty[b] = 1;
     sorter.dirty[sorter.dirtyCount] = b;
     sorter.dirtyCount += fresh;
-    if (sorter.dirtyCount <= sorter.dirtyLimit) return true;
+    if (!tooDirty()) return true;
     sorter.built = false;
     return false;
 }
@@ -231,7 +238,7 @@ inline int scanAllowance() {
 
 // Counts the rows a scan read before it stopped (from its allowance FROM down to LEFT).
 inline void noteScan(int from, int left) {
-    sorter.waste += std::max(0, from - left - scanRows);
+    if (!sorter.built) sorter.waste += std::max(0, from - left - scanRows);
 }
 
 // ---- Tree searches (blocks x..y, every one wholly inside the range being partitioned) ------
