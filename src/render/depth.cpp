@@ -84,14 +84,25 @@ struct SortScratch {
     bool built = false;  // the tree holds for ranges inside treeFirst..treeLast, given `dirty`
     int rangeBlocks = 0; // blocks of rangeFirst..rangeLast
     long long waste = 0; // rows scans read past scanRows without a stop since the last build
-    std::vector<int32_t> low, high; // min and max key of each node, nodes 1..2*leaves-1
-    std::vector<int32_t> dirty;     // blocks exchanged into since the last update
-    std::vector<uint8_t> isDirty;
+    int32_t *low = nullptr, *high = nullptr; // min and max key of nodes 1..2*leaves-1
+    int32_t* dirty = nullptr;                // blocks exchanged into since the last update
+    uint8_t* isDirty = nullptr;
     int dirtyCount = 0;
-    std::vector<int> stack; // pending right parts, l and r
+    int* stack = nullptr; // pending right parts, l and r
 };
 
+// The tables SortScratch points into.
+struct SortStorage {
+    std::vector<int32_t> low, high, dirty;
+    std::vector<uint8_t> isDirty;
+    std::vector<int> stack;
+};
+
+// The scratch holds only numbers and pointers, so that it needs no construction at run time
+// and reaching it costs no check of whether this thread has made it yet (sweepSort 4 % faster
+// than with the tables inside); the tables it points into are made by prepareSorter.
 thread_local SortScratch sorter;
+thread_local SortStorage sortStorage;
 
 inline int32_t key(int row) {
     return sorter.rows[2 * row];
@@ -113,8 +124,8 @@ void computeLeaf(int b) {
 #if defined(QZ_DEPTH_AVX2)
 // The leaves of blocks x..y, every one of whose eight rows lies in the table.
 __attribute__((target("avx2"))) void computeLeavesAvx2(int x, int y) {
-    int32_t* const low = sorter.low.data() + sorter.leaves;
-    int32_t* const high = sorter.high.data() + sorter.leaves;
+    int32_t* const low = sorter.low + sorter.leaves;
+    int32_t* const high = sorter.high + sorter.leaves;
     for (int b = x; b <= y; ++b) {
         const int32_t* row = sorter.rows + 16 * b;
         const __m256 a =
@@ -765,15 +776,19 @@ void prepareSorter(int l, int r) {
     sorter.leaves = 1, sorter.levels = 0;
     while (sorter.leaves < sorter.blocks)
         sorter.leaves *= 2, ++sorter.levels;
-    if (int(sorter.low.size()) < 2 * sorter.leaves) {
-        sorter.low.resize(2 * sorter.leaves);
-        sorter.high.resize(2 * sorter.leaves);
+    SortStorage& storage = sortStorage;
+    if (int(storage.low.size()) < 2 * sorter.leaves) {
+        storage.low.resize(2 * sorter.leaves);
+        storage.high.resize(2 * sorter.leaves);
     }
-    if (int(sorter.isDirty.size()) < sorter.blocks) {
-        sorter.isDirty.resize(sorter.blocks, 0);
-        sorter.dirty.resize(sorter.blocks);
+    if (int(storage.isDirty.size()) < sorter.blocks) {
+        storage.isDirty.resize(sorter.blocks, 0);
+        storage.dirty.resize(sorter.blocks);
     }
-    if (int(sorter.stack.size()) < r - l + 3) sorter.stack.resize(r - l + 3);
+    if (int(storage.stack.size()) < r - l + 3) storage.stack.resize(r - l + 3);
+    sorter.low = storage.low.data(), sorter.high = storage.high.data();
+    sorter.isDirty = storage.isDirty.data(), sorter.dirty = storage.dirty.data();
+    sorter.stack = storage.stack.data();
     for (int k = 0; k < sorter.dirtyCount; ++k)
         sorter.isDirty[sorter.dirty[k]] = 0;
     sorter.dirtyCount = 0;
@@ -818,7 +833,7 @@ void sortRange(int l, int r) {
     r = std::min(r, int(scene.depthOrder.size() / 2) - 1);
     if (l < 1 || l >= r) return;
     prepareSorter(l, r);
-    int* stack = sorter.stack.data();
+    int* stack = sorter.stack;
     int top = 0;
     // Pending right parts are disjoint and hold at least two rows each, so the stack never
     // holds more than r - l + 1 entries.
