@@ -771,6 +771,7 @@ void prepareSorter(int l, int r) {
     sorter.rows = scene.depthOrder.data();
     sorter.first = l, sorter.last = r;
     sorter.rangeFirst = l, sorter.rangeLast = r;
+    sorter.rangeBlocks = (r >> blockShift) - (l >> blockShift) + 1;
     sorter.waste = 0;
     sorter.blocks = (r >> blockShift) + 1;
     sorter.leaves = 1, sorter.levels = 0;
