@@ -51,10 +51,16 @@ namespace {
 int32_t elementKey(int e) {
     const int count = usedSlots(e);
     if (count <= 0) return 0;
+    // The element's slots and the depths read through plain addresses, and a point tested
+    // against both ends by one unsigned comparison: fewer instructions per point, in a loop
+    // bound by them. The sum still adds the entries in their order.
+    const int16_t* points = &scene.elementPoints[scene.elementSlots[e].start];
+    const double* depth = scene.pointDepth.data();
+    const unsigned stored = unsigned(storedPoints());
     double sum = 0;
     for (int k = 1; k <= count; ++k) {
-        const int point = elementPoint(e, k);
-        if (point >= 0 && point < storedPoints()) sum += scene.pointDepth[point];
+        const int point = points[k];
+        if (unsigned(point) < stored) sum += depth[point];
     }
     const double x = sum / scene.elementPointCount[e] * 100;
     if (std::isnan(x)) return 0;
