@@ -35,10 +35,23 @@
 #include <immintrin.h>
 #define QZ_DEPTH_AVX2 1
 #endif
+// The ThreadSanitizer's runtime is not ready when the resolver that picks a function's clone
+// runs, as the program is loaded; such a build makes one plain copy.
+#if defined(__SANITIZE_THREAD__)
+#define QZ_DEPTH_ONE_COPY 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QZ_DEPTH_ONE_COPY 1
+#endif
+#endif
 #if defined(QZ_DEPTH_AVX2)
 // A helper compiled into each caller, and a caller built both for AVX2 and without it.
 #define QZ_DEPTH_INLINE inline __attribute__((always_inline))
+#if defined(QZ_DEPTH_ONE_COPY)
+#define QZ_DEPTH_CLONES
+#else
 #define QZ_DEPTH_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 #else
 #define QZ_DEPTH_INLINE inline
 #define QZ_DEPTH_CLONES
@@ -114,10 +127,13 @@ inline int32_t key(int row) {
     return sorter.rows[2 * row];
 }
 
-// Recomputes the leaf of block b from the rows it holds inside treeFirst..treeLast.
+// Recomputes the leaf of block b from the rows it holds inside treeFirst..treeLast and the
+// call's rows: a part this thread's last partition left to others may lie inside the tree's
+// rows, and its rows are theirs now.
 void computeLeaf(int b) {
-    const int from = std::max(sorter.treeFirst, b << blockShift);
-    const int to = std::min(sorter.treeLast, (b << blockShift) + (1 << blockShift) - 1);
+    const int from = std::max({sorter.treeFirst, sorter.first, b << blockShift});
+    const int to =
+        std::min({sorter.treeLast, sorter.last, (b << blockShift) + (1 << blockShift) - 1});
     int32_t lo = INT32_MAX, hi = INT32_MIN;
     for (int row = from; row <= to; ++row) {
         lo = std::min(lo, key(row));
