@@ -103,18 +103,13 @@ std::vector<ElementRecord> records;
 
 // The records of elements FIRST..LAST: each one's kind and vertices (less those no fill
 // uses), and a plane's fill when it has a shade of its own this frame. With shading on, the
-// planes' shades are found here too and kept in planeShades as shadePlanes would (FACTOR is
-// shadeFactor()). A loop for each step over the whole run: a shade and the fill made from it
-// are chains of divisions, and only loops this short let the processor work on several
-// planes' chains at once.
+// planes' shades are found here too and kept in planeShades as shadePlanes would. A loop for
+// each step over the whole run: a shade and the fill made from it are chains of divisions,
+// and only loops this short let the processor work on several planes' chains at once.
 constexpr int run = 256; // elements a run at most
 
-void recordRun(int first, int last, bool shadingOn, double factor) {
-    constexpr double noShade = std::numeric_limits<double>::quiet_NaN();
-    if (shadingOn)
-        for (int e = first; e <= last; ++e)
-            shading.planeShades[size_t(e)] =
-                scene.elementIsPlane[e] ? shadeOfPlane(e, factor) : noShade;
+void recordRun(int first, int last, bool shadingOn) {
+    if (shadingOn) shadePlaneRange(first, last);
     PlaneFill fills[run];
     planeFillRange(first, last, shadingOn ? shading.planeShades.data() : nullptr, fills);
     int kept[run], listed[run];
@@ -142,9 +137,8 @@ void recordElements(bool shadingOn) {
     const int elements = frameElements();
     if (int(records.size()) < elements + 1) records.resize(size_t(elements) + 1);
     sizePlaneShades();
-    const double factor = shadeFactor();
     for (int first = 1; first <= elements; first += run)
-        recordRun(first, std::min(elements, first + run - 1), shadingOn, factor);
+        recordRun(first, std::min(elements, first + run - 1), shadingOn);
 }
 
 // The vertices of plane E with record R (not empty): from the record, or for a plane too
