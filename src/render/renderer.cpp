@@ -46,7 +46,8 @@ bool pointsPassUnder(DeviceContext& dc) {
     const bool pointsOn = (flags & flagPoints) != 0;
     bool under = pointsOn && (flags & flagLabels);
     int16_t box[4];
-    for (int i = 1; i <= framePoints() && pointsOn && !under; ++i)
+    const int points = pointsOn ? framePoints() : 0;
+    for (int i = 1; i <= points && !under; ++i)
         under = scene.pointRadius[i] > 0 && discBox(i, dc.target->width, dc.target->height, box);
     if (!under) return false;
     clearSurface(dc, frameBackground());

@@ -371,8 +371,8 @@ TEST(SolidPolygons, MonotoneAndGeneralFillsFollowTheInteriorRule) {
 // Small solid outlines under a cover mask that already holds scattered covered pixels, with
 // every row store loop and both fills: each pixel inside, in the clip rows and not yet
 // covered takes the colour and is covered; every other pixel and bit stays. Outlines of up
-// to twenty rows, some of them reaching far beyond the surface, flat or self-crossing ones
-// among them.
+// to forty rows (several blocks of the short fill), some reaching far beyond the surface,
+// convex, flat and self-crossing ones among them, within clip rows that often cut them.
 TEST(SolidPolygons, UnderACoverMaskEveryLoopPaintsTheOpenInterior) {
     const int w = 131, h = 41;
     struct Restore {
@@ -404,7 +404,7 @@ TEST(SolidPolygons, UnderACoverMaskEveryLoopPaintsTheOpenInterior) {
                 selectSolidBrush(dc, colour);
                 std::vector<int> xs, ys;
                 std::vector<int16_t> xs16, ys16;
-                const int rows = trial % 4 == 0 ? 4 : trial % 4 == 1 ? 21 : 17;
+                const int rows = trial % 4 == 0 ? 4 : trial % 4 == 1 ? 40 : 17;
                 const int reach = trial % 5 == 0 ? 40000 : trial % 3 == 0 ? 12 : 150;
                 const int cx = int(rng() % (w + 40)) - 20, cy = int(rng() % (h + 20)) - 10;
                 // Clip rows anywhere, or cutting through the outline.
