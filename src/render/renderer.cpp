@@ -216,18 +216,18 @@ void carryFills() {
 // The walks ask for the record of the element a few steps ahead in the depth order.
 constexpr int recordsAhead = 12;
 
-// Whether DC's cover mask covers the box of the vertices of R (a plane whose vertices it
-// holds) as polygon tests it: then polygon would paint nothing, and the plane is skipped
+// Whether the cover mask of PROBE covers the box of the vertices of R (a plane whose vertices
+// it holds) as polygon tests it: then polygon would paint nothing, and the plane is skipped
 // before its fill is selected and its vertices are unpacked, as most planes of a dense
 // scene are.
-bool heldCovered(const DeviceContext& dc, const ElementRecord& r) {
+bool heldCovered(const CoverProbe& probe, const ElementRecord& r) {
     int left = int16_t(r.at[0]), right = left, top = int16_t(r.at[0] >> 16), bottom = top;
     for (int i = 1; i < r.count; ++i) {
         const int x = int16_t(r.at[i]), y = int16_t(r.at[i] >> 16);
         left = std::min(left, x), right = std::max(right, x);
         top = std::min(top, y), bottom = std::max(bottom, y);
     }
-    return boxCovered(dc, left, top, right, bottom);
+    return probeCovered(probe, left, top, right, bottom);
 }
 
 // The elements nearest first under the frame's cover mask, the fills of planes without a
@@ -238,6 +238,7 @@ bool heldCovered(const DeviceContext& dc, const ElementRecord& r) {
 void elementsNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool under) {
     dc.cover = &frameCover(dc);
     uncoverRows(dc);
+    const CoverProbe probe = coverProbe(dc);
     bool nullPen = false;
     bool shadeLeft = !shadingOn || carried;
     const PlaneFill* skipped = nullptr; // the fill of the last plane, when it was skipped
@@ -256,7 +257,7 @@ void elementsNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool 
         if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0}), nullPen = true;
         if (!shadeLeft) shading.planeShade = shading.planeShades[size_t(e)], shadeLeft = true;
         const bool held = r.kind == ElementRecord::held;
-        if (held && heldCovered(dc, r)) {
+        if (held && heldCovered(probe, r)) {
             skipped = &r.fill;
             continue;
         }
