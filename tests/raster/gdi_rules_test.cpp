@@ -431,13 +431,13 @@ TEST(SolidPolygons, UnderACoverMaskEveryLoopPaintsTheOpenInterior) {
                         const bool open = !(maskBefore.bits[word] & bit);
                         const bool paints =
                             open && y >= top && y < bottom && insidePolygon(xs, ys, x, y);
-                        const std::string what = "stores " + std::to_string(int(stores)) +
-                                                 ", monotone path " + std::to_string(monotone) +
-                                                 ", trial " + std::to_string(trial) + ", at " +
-                                                 std::to_string(x) + "," + std::to_string(y);
-                        ASSERT_EQ(surface.pixels[i], paints ? packRgb(colour) : before.pixels[i])
-                            << what;
-                        ASSERT_EQ((mask.bits[word] & bit) != 0, !open || paints) << what;
+                        const uint32_t want = paints ? packRgb(colour) : before.pixels[i];
+                        const bool covered = (mask.bits[word] & bit) != 0;
+                        if (surface.pixels[i] == want && covered == (!open || paints)) continue;
+                        FAIL() << "stores " << int(stores) << ", monotone path " << monotone
+                               << ", trial " << trial << ", at " << x << "," << y << ": pixel "
+                               << surface.pixels[i] << " against " << want << ", covered "
+                               << covered;
                     }
             }
         }
