@@ -1,7 +1,8 @@
 // Line speed of the rasterizer at 1920 x 1080: 100000 lines of about 50 pixels in every
 // direction, drawn with moveTo/lineTo, against a plain Bresenham loop drawing the same lines
 // (as many pixels each, end pixel left out) into a buffer of the same size. Both run in turn,
-// line set after line set, so that both see the same load; prints their time ratio.
+// line set after line set, so that both see the same load; prints their time ratio. Beside
+// them, our lines under a cover mask.
 #include "raster/gdi.h"
 
 #include "host_steal.h"
@@ -87,6 +88,24 @@ void BM_Lines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Lines)->Unit(benchmark::kMicrosecond);
+
+// The same lines under a cover mask, as a solid frame drawn nearest first draws its lines,
+// the mask uncovered before each set: a pixel already covered is left alone.
+void BM_LinesUnderCover(benchmark::State& state) {
+    Surface surface;
+    createSurface(surface, W, H);
+    CoverMask mask;
+    sizeCoverMask(mask, W, H);
+    DeviceContext dc;
+    dc.target = &surface, dc.cover = &mask;
+    selectPen(dc, PenStyle::solid, 1, Rgb{255, 200, 0});
+    for (auto _ : state) {
+        uncoverRows(dc);
+        drawOurs(dc);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LinesUnderCover)->Unit(benchmark::kMicrosecond);
 
 void BM_Bresenham(benchmark::State& state) {
     Surface surface;

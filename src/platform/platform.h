@@ -166,6 +166,12 @@ uint32_t tickCount();
 // removal), the end waits until the resource is safe, then comes at once.
 void exitFromSignal();
 
+// From now on the program gets SIGTERM when the process that started it ends (at once, when
+// it has ended already). For a saver's host whose helper is killed without telling the
+// savers it started: the saver would otherwise run on, unseen, until it next looks at its
+// window.
+void endWithParent();
+
 // ---- Message boxes and cursor ---------------------------------------------------------------
 
 // A modal box with TEXT, CAPTION and one OK button, centred on the screen (never under the

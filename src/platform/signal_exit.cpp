@@ -2,6 +2,8 @@
 #include "platform/internal.h"
 
 #include <atomic>
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +20,13 @@ namespace platform {
 void exitFromSignal() {
     exitPending.store(true);
     if (holds.load() == 0) _exit(0);
+}
+
+void endWithParent() {
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // Ended between the two calls: then no signal comes.
+    if (getppid() != parent) raise(SIGTERM);
 }
 
 namespace internal {

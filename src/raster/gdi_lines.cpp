@@ -111,20 +111,29 @@ template <RasterOp rop> struct PutPixel {
 };
 
 // The same under a cover mask: only a pixel not yet covered, which it covers. The pixel's
-// place is found from its index, a division a pixel: lines are few beside the planes.
+// row is found from its index by a multiply with the row length's inverse, mended by one
+// row where it rounded across a row's end: a division a pixel made lines under the mask
+// several times slower than without.
 template <RasterOp rop> struct PutUncovered {
     uint32_t colour;
     const uint32_t* pixels;
     int width;
     CoverMask* cover;
+    double inverseWidth = 1.0 / width;
     void operator()(uint32_t* p) const {
-        const size_t at = size_t(p - pixels);
-        const int y = int(at / size_t(width)), x = int(at - size_t(y) * size_t(width));
-        uint64_t& word = coverRow(*cover, y)[x >> 6];
+        const ptrdiff_t at = p - pixels;
+        ptrdiff_t y = ptrdiff_t(double(at) * inverseWidth), x = at - y * width;
+        if (x < 0) --y, x += width;
+        if (x >= width) ++y, x -= width;
+        uint64_t& word = coverRow(*cover, int(y))[x >> 6];
         const uint64_t bit = uint64_t(1) << (x & 63);
-        if (word & bit) return;
+        // Without a branch on the bit, which lines crossing the planes make unforeseeable;
+        // a covered pixel gets its own value back (only this thread paints these rows).
+        const bool covered = (word & bit) != 0;
         word |= bit;
-        paintPixel<rop>(*p, colour);
+        uint32_t painted = *p;
+        paintPixel<rop>(painted, colour);
+        *p = covered ? *p : painted;
     }
 };
 

@@ -71,6 +71,9 @@ void chooseHostedWindow() {
         std::fprintf(stderr, "qzsaver: %s\n", error.c_str());
         std::exit(1);
     }
+    // A host that names its window this way owns the saver: its helper may be killed while
+    // the saver is still loading and not yet looking at the window it was given.
+    if (fromHost && *fromHost) platform::endWithParent();
 }
 
 // The display to use: an X host (and the configuration dialog, an X window) always means X;

@@ -116,6 +116,7 @@ TEST(CoverMask, NearestFirstThenFillingTheRestIsThePainterOrder) {
     } cases[] = {
         {1, 1, 0, INT_MAX},    {63, 9, 0, INT_MAX}, {64, 40, 0, INT_MAX}, {65, 40, -5, 17},
         {200, 90, 0, INT_MAX}, {321, 150, 37, 111}, {640, 120, 119, 500}, {130, 70, 30, 30},
+        {49, 60, 0, INT_MAX}, // a width whose inverse falls short at the start of rows
     };
     const Loops restore;
     std::mt19937 rng(2027);

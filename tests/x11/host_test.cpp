@@ -25,6 +25,7 @@
 #include <optional>
 #include <poll.h>
 #include <set>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -235,6 +236,35 @@ TEST_F(HostTest, ADestroyedWindowEndsTheSaver) {
     XSync(d(), False);
     ASSERT_TRUE(saver.endsWithin(2000ms)) << "still running after its window was destroyed";
     EXPECT_EQ(saver.exitCode, 0);
+}
+
+// A host's helper that starts the saver and is then killed without a word to it: the saver,
+// which still has a window to draw into, must end with it.
+TEST_F(HostTest, TheSaverEndsWithTheHelperThatStartedIt) {
+    const Window w = makeWindow(320, 200);
+    // The saver, orphaned, becomes this process's child, so that it can be waited for.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int link[2];
+    ASSERT_EQ(pipe(link), 0);
+    const pid_t helper = fork();
+    if (helper == 0) {
+        Saver saver;
+        saver.start({}, hostEnvironment({"XSCREENSAVER_WINDOW=" + windowText(w, true)}),
+                    home.path + "/err.txt");
+        (void)!write(link[1], &saver.pid, sizeof saver.pid);
+        for (;;)
+            pause();
+    }
+    Saver saver;
+    ASSERT_EQ(read(link[0], &saver.pid, sizeof saver.pid), ssize_t(sizeof saver.pid));
+    saver.errFile = home.path + "/err.txt";
+    ASSERT_TRUE(awaitPicture(d(), w, 5000ms)) << saver.log();
+    kill(helper, SIGKILL);
+    waitpid(helper, nullptr, 0);
+    EXPECT_TRUE(saver.endsWithin(2000ms)) << "still running after its host's helper ended";
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    close(link[0]), close(link[1]);
+    XDestroyWindow(d(), w);
 }
 
 TEST_F(HostTest, AWindowIdThatNamesNoWindowToDrawIntoExits1NamingIt) {
