@@ -1,7 +1,9 @@
 // Depth-sort time on ordered key sequences at n = 4096 and n = 32768, and the growth ratio
-// T(32768) / T(4096) for each (n log n gives about 9.4, quadratic 64). Every iteration sorts
-// another table of the same kind (64 made beforehand, each with its own random variation), so
-// that the branch predictor cannot learn one table's comparisons.
+// T(32768) / T(4096) for each (n log n gives about 9.4, quadratic 64); then the first
+// partition alone of each kind at 32768, which the threads of a banded frame wait for before
+// they share the sort. Every iteration sorts another table of the same kind (64 made
+// beforehand, each with its own random variation), so that the branch predictor cannot learn
+// one table's comparisons.
 #include "render/depth.h"
 
 #include "records/model.h"
@@ -39,7 +41,8 @@ const Sequence sequences[] = {
 
 constexpr int tablesPerKind = 64;
 
-void sortSequence(benchmark::State& state, const Sequence& sequence) {
+// Sorts rows 1..n of the table, or with FIRST_ONLY only partitions them once.
+void sortSequence(benchmark::State& state, const Sequence& sequence, bool firstOnly) {
     const int n = int(state.range(0));
     std::mt19937 r(uint32_t(n) * 7919u + uint32_t(sequence.name[0]));
     std::vector<std::vector<int32_t>> tables(tablesPerKind);
@@ -57,7 +60,10 @@ void sortSequence(benchmark::State& state, const Sequence& sequence) {
         const auto& table = tables[next++ % tables.size()];
         std::copy(table.begin(), table.end(), scene.depthOrder.begin());
         state.ResumeTiming();
-        sortRange(1, n);
+        if (firstOnly)
+            benchmark::DoNotOptimize(partitionRange(1, n));
+        else
+            sortRange(1, n);
         benchmark::DoNotOptimize(scene.depthOrder.data());
     }
 }
@@ -67,8 +73,13 @@ void sortSequence(benchmark::State& state, const Sequence& sequence) {
 int main(int argc, char** argv) {
     for (const auto& sequence : sequences)
         benchmark::RegisterBenchmark((std::string("depthOrder/") + sequence.name).c_str(),
-                                     sortSequence, sequence)
+                                     sortSequence, sequence, false)
             ->Arg(4096)
+            ->Arg(32768)
+            ->Unit(benchmark::kMicrosecond);
+    for (const auto& sequence : sequences)
+        benchmark::RegisterBenchmark((std::string("firstPartition/") + sequence.name).c_str(),
+                                     sortSequence, sequence, true)
             ->Arg(32768)
             ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);

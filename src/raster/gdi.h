@@ -11,8 +11,10 @@
 
 #include "raster/colour.h"
 
+#include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +162,51 @@ void uncoverRows(DeviceContext& dc);
 // surface and DC's clip rows, is covered in DC's cover mask (an empty box is); false without a
 // mask that applies.
 bool boxCovered(const DeviceContext& dc, int x0, int y0, int x1, int y1);
+
+// boxCovered for the many boxes of a walk under one mask: what the test needs of DC taken
+// once, so that each box costs its clip and its rows only. Valid while DC's target, clip rows
+// and mask stay the ones it was taken from (the mask's bits may change).
+struct CoverProbe {
+    const uint8_t* bytes = nullptr;     // the mask's first row; null when no mask applies
+    size_t step = 0;                    // bytes from one row of the mask to the next
+    int width = 0, top = 0, bottom = 0; // the surface's columns and DC's clip rows on it
+    const CoverMask* mask = nullptr;
+};
+CoverProbe coverProbe(const DeviceContext& dc);
+
+// Whether the box (x0, y0) .. (x1, y1), clipped and not empty, of at most 57 columns is
+// covered in the mask rows from P on, STEP bytes apart: P points at the byte that holds
+// pixel x0's bit of row y0, and each row is read as 64 bits from there, the low bits from
+// bit x0 & 7 on being pixels x0, x0 + 1, ... (the bits of a row run on from word to word on
+// a little-endian processor; a row's spare word keeps the read inside the row).
+inline bool narrowBoxCovered(const uint8_t* p, size_t step, int x0, int y0, int x1, int y1) {
+    const uint64_t wanted = ((uint64_t(1) << (x1 - x0)) - 1) << (x0 & 7);
+    // The bottom row first: a box drawn over is most often open at an edge of it.
+    uint64_t bits;
+    std::memcpy(&bits, p + size_t(y1 - 1 - y0) * step, sizeof bits);
+    if (~bits & wanted) return false;
+    for (int y = y0; y < y1 - 1; ++y, p += step) {
+        std::memcpy(&bits, p, sizeof bits);
+        if (~bits & wanted) return false;
+    }
+    return true;
+}
+
+// boxCovered for a box clipped to MASK and not empty, wider than narrowBoxCovered takes.
+bool wideBoxCovered(const CoverMask& mask, int x0, int y0, int x1, int y1);
+
+// boxCovered(dc, x0, y0, x1, y1) for the DC that PROBE was taken from.
+inline bool probeCovered(const CoverProbe& probe, int x0, int y0, int x1, int y1) {
+    if (!probe.bytes) return false;
+    x0 = x0 > 0 ? x0 : 0, x1 = x1 < probe.width ? x1 : probe.width;
+    y0 = y0 > probe.top ? y0 : probe.top, y1 = y1 < probe.bottom ? y1 : probe.bottom;
+    if (x0 >= x1 || y0 >= y1) return true;
+    if constexpr (std::endian::native == std::endian::little)
+        if (x1 - x0 <= 57)
+            return narrowBoxCovered(probe.bytes + size_t(y0) * probe.step + size_t(x0 >> 3),
+                                    probe.step, x0, y0, x1, y1);
+    return wideBoxCovered(*probe.mask, x0, y0, x1, y1);
+}
 
 // Fills every pixel of DC's clip rows that DC's cover mask leaves uncovered with the colour,
 // at the speed of clearSurface on the same pixels. Ignores the raster operation; leaves the

@@ -26,6 +26,34 @@ bool boxCovered(const DeviceContext& dc, int x0, int y0, int x1, int y1) {
     return gdi::coverApplies(dc) && gdi::coveredIn(dc, x0, y0, x1, y1);
 }
 
+bool wideBoxCovered(const CoverMask& mask, int x0, int y0, int x1, int y1) {
+    const int first = x0 >> 6, last = (x1 - 1) >> 6;
+    const uint64_t head = ~uint64_t(0) << (x0 & 63);
+    const uint64_t tail = ~uint64_t(0) >> (63 - ((x1 - 1) & 63));
+    for (int y = y0; y < y1; ++y) {
+        const uint64_t* row = mask.bits.data() + size_t(y) * size_t(mask.stride);
+        if (first == last) {
+            if ((~row[first] & head & tail) != 0) return false;
+            continue;
+        }
+        if ((~row[first] & head) != 0 || (~row[last] & tail) != 0) return false;
+        for (int w = first + 1; w < last; ++w)
+            if (~row[w] != 0) return false;
+    }
+    return true;
+}
+
+CoverProbe coverProbe(const DeviceContext& dc) {
+    if (!gdi::coverApplies(dc)) return CoverProbe{};
+    const gdi::Rows rows = gdi::clipRows(dc);
+    return CoverProbe{reinterpret_cast<const uint8_t*>(dc.cover->bits.data()),
+                      size_t(dc.cover->stride) * sizeof(uint64_t),
+                      dc.target->width,
+                      rows.top,
+                      rows.bottom,
+                      dc.cover};
+}
+
 void fillUncovered(DeviceContext& dc, Rgb colour) {
     if (!gdi::coverApplies(dc)) return;
     const gdi::Rows rows = gdi::clipRows(dc);

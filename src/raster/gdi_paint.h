@@ -178,40 +178,11 @@ inline const uint8_t* coverBytes(const CoverMask& mask, int y, int x) {
 
 // boxCovered for a box already clipped to MASK and not empty.
 inline bool clippedBoxCovered(const CoverMask& mask, int x0, int y0, int x1, int y1) {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (x1 - x0 <= 57) {
-            // Narrow, as most boxes are: one unaligned read a row.
-            const uint64_t wanted = bitRange(x0 & 7, x1 - x0);
-            const uint8_t* p = coverBytes(mask, y0, x0);
-            const size_t step = size_t(mask.stride) * sizeof(uint64_t);
-            // The bottom row first: a box drawn over is most often open at an edge of it.
-            {
-                uint64_t bits;
-                std::memcpy(&bits, p + size_t(y1 - 1 - y0) * step, sizeof bits);
-                if (~bits & wanted) return false;
-            }
-            for (int y = y0; y < y1 - 1; ++y, p += step) {
-                uint64_t bits;
-                std::memcpy(&bits, p, sizeof bits);
-                if (~bits & wanted) return false;
-            }
-            return true;
-        }
-    }
-    const int first = x0 >> 6, last = (x1 - 1) >> 6;
-    const uint64_t head = ~uint64_t(0) << (x0 & 63);
-    const uint64_t tail = ~uint64_t(0) >> (63 - ((x1 - 1) & 63));
-    for (int y = y0; y < y1; ++y) {
-        const uint64_t* row = mask.bits.data() + size_t(y) * size_t(mask.stride);
-        if (first == last) {
-            if ((~row[first] & head & tail) != 0) return false;
-            continue;
-        }
-        if ((~row[first] & head) != 0 || (~row[last] & tail) != 0) return false;
-        for (int w = first + 1; w < last; ++w)
-            if (~row[w] != 0) return false;
-    }
-    return true;
+    if constexpr (std::endian::native == std::endian::little)
+        if (x1 - x0 <= 57) // narrow, as most boxes are: one unaligned read a row
+            return narrowBoxCovered(coverBytes(mask, y0, x0),
+                                    size_t(mask.stride) * sizeof(uint64_t), x0, y0, x1, y1);
+    return wideBoxCovered(mask, x0, y0, x1, y1);
 }
 
 // boxCovered for DC, whose cover mask applies.

@@ -3,6 +3,7 @@
 #include "raster/gdi_paint.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -401,6 +402,87 @@ __attribute__((target("avx2,avx512f,avx512vl"), flatten)) void
 followRunsCoverAvx512(Runs& r, uint32_t* pixels, int w, const Avx512CoverFill& fill) {
     followRuns(r, Avx512CoverRuns{pixels, w, fill});
 }
+
+// Polygons whose corners lie within shortRows rows, as most planes of a dense scene do,
+// under a cover mask for a solid copy, in blocks of blockRows rows: the first column of every
+// edge on each row of a block at once, a lane a row, and each row's span from the least to
+// the greatest of those of the edges active there. That is the even-odd span where exactly
+// two edges are active, as on every row of an outline monotone in y. No branch follows the
+// outline's shape, nor the stretches between its corners, which are a row or two in shapes
+// this small.
+constexpr int blockRows = 16, shortRows = 128, shortCorners = 8;
+
+// The least and greatest first column of the edges of the polygon (COUNT corners) active on
+// rows Y .. Y + blockRows - 1, a lane a row; false when some of those rows below Y1 has other
+// than two active edges.
+__attribute__((target("avx2,avx512f,avx512vl"), always_inline)) inline bool
+blockColumns(const int16_t* xs, const int16_t* ys, int count, int y, int y1, __m512i& least,
+             __m512i& greatest) {
+    const __m512i row =
+        _mm512_add_epi32(_mm512_set1_epi32(y),
+                         _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    least = _mm512_set1_epi32(INT_MAX), greatest = _mm512_set1_epi32(INT_MIN);
+    __m512i active = _mm512_setzero_si512();
+    const __m512i one = _mm512_set1_epi32(1);
+    int xa = xs[count - 1], ya = ys[count - 1];
+    for (int i = 0; i < count; ++i) {
+        const int xb = xs[i], yb = ys[i];
+        // The edge from its upper end (xt, yt) on rows yt .. yt + dy - 1 (none when
+        // horizontal): its first column on row yt + t is xt + ceil(t * dx / dy), the column
+        // fx + (rx != 0) that stepping the edge reaches. With |t| < shortRows and 16-bit
+        // corners |t * dx| stays below 2^24, so the product is exact in a float, and its
+        // quotient is rounded by less than 1 / dy, the least distance from a quotient that is
+        // not whole to a whole number: the ceiling is exact.
+        const bool down = ya < yb;
+        const int yt = down ? ya : yb, xt = down ? xa : xb, dx = (down ? xb : xa) - xt;
+        const int dy = down ? yb - ya : ya - yb;
+        const __m512i t = _mm512_sub_epi32(row, _mm512_set1_epi32(yt));
+        const __mmask16 on = _mm512_mask_cmpgt_epi32_mask(
+            _mm512_cmpge_epi32_mask(t, _mm512_setzero_si512()), _mm512_set1_epi32(dy), t);
+        const __m512 along = _mm512_maskz_div_ps(
+            on, _mm512_maskz_cvtepi32_ps(on, _mm512_mullo_epi32(t, _mm512_set1_epi32(dx))),
+            _mm512_set1_ps(float(std::max(dy, 1))));
+        const __m512i column = _mm512_add_epi32(
+            _mm512_set1_epi32(xt),
+            _mm512_maskz_cvtps_epi32(
+                on,
+                _mm512_maskz_roundscale_ps(on, along, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC)));
+        least = _mm512_mask_min_epi32(least, on, least, column);
+        greatest = _mm512_mask_max_epi32(greatest, on, greatest, column);
+        active = _mm512_mask_add_epi32(active, on, active, one);
+        xa = xb, ya = yb;
+    }
+    const __mmask16 rows = __mmask16((1u << std::min(y1 - y, blockRows)) - 1);
+    return !_mm512_mask_cmpneq_epi32_mask(rows, active, _mm512_set1_epi32(2));
+}
+
+// Fills rows ROWS of the polygon (COUNT <= shortCorners corners on rows Y0 .. Y1 - 1, with
+// Y1 - Y0 <= shortRows) in FILL's colour under its mask, block by block; returns the first
+// row of the block from which some row has other than two edges (that row and those below
+// left unpainted), else ROWS.bottom.
+__attribute__((target("avx2,avx512f,avx512vl"))) int fillShort(Surface& surface, Rows rows,
+                                                               const Avx512CoverFill& fill,
+                                                               const int16_t* xs, const int16_t* ys,
+                                                               int count, int y0, int y1) {
+    const int w = surface.width;
+    // Blocks from the first row drawn, so that none is worked out for rows clipped away.
+    y0 = std::max(y0, rows.top), y1 = std::min(y1, rows.bottom);
+    for (int y = y0; y < y1; y += blockRows) {
+        __m512i least, greatest;
+        if (!blockColumns(xs, ys, count, y, y1, least, greatest)) return y;
+        alignas(64) int32_t from[blockRows], to[blockRows];
+        _mm512_store_si512(from, least);
+        _mm512_store_si512(to, greatest);
+        const int bottom = std::min(y + blockRows, y1);
+        uint32_t* pixels = surface.pixels.data() + size_t(y) * size_t(w);
+        uint64_t* words = fill.mask + size_t(y) * fill.stride;
+        for (int r = y; r < bottom; ++r, pixels += w, words += fill.stride) {
+            const int x0 = std::max(from[r - y], 0), x1 = std::min(to[r - y], w);
+            if (x0 < x1) fill.span(pixels, words, x0, x1 - x0);
+        }
+    }
+    return rows.bottom;
+}
 #endif
 
 RowStores widestRowStores() {
@@ -550,6 +632,21 @@ bool fillMonotone(Surface& surface, Rows rows, const Paint& paint, CoverMask* co
 // starts or ends. Edges stay where collectEdges put them; the active set holds their indices.
 void fillInterior(Surface& surface, Rows rows, const Paint& paint, CoverMask* cover,
                   const int16_t* xs, const int16_t* ys, int count) {
+#ifdef QZ_AVX2_ROWS
+    if (monotonePath && cover && count <= shortCorners && paint.rop == RasterOp::copy &&
+        !paint.patterned && rowStores == RowStores::avx512) {
+        int top = ys[0], bottom = ys[0];
+        for (int i = 1; i < count; ++i)
+            top = std::min<int>(top, ys[i]), bottom = std::max<int>(bottom, ys[i]);
+        if (bottom - top <= shortRows) {
+            rows.top = fillShort(
+                surface, rows,
+                Avx512CoverFill{paint.rows[0][0], cover->bits.data(), size_t(cover->stride)}, xs,
+                ys, count, top, bottom);
+            if (rows.top >= rows.bottom) return;
+        }
+    }
+#endif
     if (monotonePath && fillMonotone(surface, rows, paint, cover, xs, ys, count)) return;
     Scratch& s = scratch;
     s.reserve(size_t(count));

@@ -9,11 +9,12 @@
 // min/max tree over blocks of eight rows for the next row that would exchange. It performs
 // exactly the exchanges of the literal loop in the same order, so the result is the same.
 //
-// The tree is built only when a long stretch first occurs, and is told of exchanges lazily:
-// an exchange marks the two blocks dirty, and the tree is brought up to date before it is
-// asked. Only tree nodes that lie wholly inside the range being partitioned are ever
-// consulted; rows of finished ranges (small ranges are sorted without marking anything)
-// are never asked about again.
+// The tree is built, over the range under way, only once the stretches read without an
+// exchange have cost about as much as building it; it is told of exchanges lazily: an
+// exchange marks the two blocks dirty, and the tree is brought up to date before it is
+// asked, or dropped once rebuilding would be cheaper. Only tree nodes that lie wholly inside the
+// range being partitioned are ever consulted; rows of finished ranges (small ranges are sorted
+// without marking anything) are never asked about again.
 #include "render/depth.h"
 
 #include "records/model.h"
@@ -34,6 +35,27 @@
 #include <immintrin.h>
 #define QZ_DEPTH_AVX2 1
 #endif
+// The ThreadSanitizer's runtime is not ready when the resolver that picks a function's clone
+// runs, as the program is loaded; such a build makes one plain copy.
+#if defined(__SANITIZE_THREAD__)
+#define QZ_DEPTH_ONE_COPY 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QZ_DEPTH_ONE_COPY 1
+#endif
+#endif
+#if defined(QZ_DEPTH_AVX2)
+// A helper compiled into each caller, and a caller built both for AVX2 and without it.
+#define QZ_DEPTH_INLINE inline __attribute__((always_inline))
+#if defined(QZ_DEPTH_ONE_COPY)
+#define QZ_DEPTH_CLONES
+#else
+#define QZ_DEPTH_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#else
+#define QZ_DEPTH_INLINE inline
+#define QZ_DEPTH_CLONES
+#endif
 
 namespace {
 
@@ -42,10 +64,16 @@ namespace {
 int32_t elementKey(int e) {
     const int count = usedSlots(e);
     if (count <= 0) return 0;
+    // The element's slots and the depths read through plain addresses, and a point tested
+    // against both ends by one unsigned comparison: fewer instructions per point, in a loop
+    // bound by them. The sum still adds the entries in their order.
+    const int16_t* points = &scene.elementPoints[scene.elementSlots[e].start];
+    const double* depth = scene.pointDepth.data();
+    const unsigned stored = unsigned(storedPoints());
     double sum = 0;
     for (int k = 1; k <= count; ++k) {
-        const int point = elementPoint(e, k);
-        if (point >= 0 && point < storedPoints()) sum += scene.pointDepth[point];
+        const int point = points[k];
+        if (unsigned(point) < stored) sum += depth[point];
     }
     const double x = sum / scene.elementPointCount[e] * 100;
     if (std::isnan(x)) return 0;
@@ -66,28 +94,46 @@ constexpr int smallRange = 64;
 // several threads at once.
 struct SortScratch {
     int32_t* rows = nullptr; // the table: key of row k at rows[2k], element at rows[2k + 1]
-    int first = 0, last = 0; // rows the tree covers
+    int first = 0, last = 0; // rows of the call under way
     int blocks = 0;          // blocks 0..blocks-1 of eight rows
     int leaves = 0;          // a power of two >= blocks; leaf of block b is node leaves + b
     int levels = 0;          // log2(leaves)
-    bool built = false;
-    std::vector<int32_t> low, high; // min and max key of each node, nodes 1..2*leaves-1
-    std::vector<int32_t> dirty;     // blocks exchanged into since the last update
-    std::vector<uint8_t> isDirty;
+    int rangeFirst = 0, rangeLast = 0; // rows of the partition under way
+    int treeFirst = 0, treeLast = 0;   // rows the tree was built for
+    bool built = false;  // the tree holds for ranges inside treeFirst..treeLast, given `dirty`
+    int rangeBlocks = 0; // blocks of rangeFirst..rangeLast
+    long long waste = 0; // rows scans read past scanRows without a stop since the last build
+    int32_t *low = nullptr, *high = nullptr; // min and max key of nodes 1..2*leaves-1
+    int32_t* dirty = nullptr;                // blocks exchanged into since the last update
+    uint8_t* isDirty = nullptr;
     int dirtyCount = 0;
-    std::vector<int> stack; // pending right parts, l and r
+    int* stack = nullptr; // pending right parts, l and r
 };
 
+// The tables SortScratch points into.
+struct SortStorage {
+    std::vector<int32_t> low, high, dirty;
+    std::vector<uint8_t> isDirty;
+    std::vector<int> stack;
+};
+
+// The scratch holds only numbers and pointers, so that it needs no construction at run time
+// and reaching it costs no check of whether this thread has made it yet (sweepSort 4 % faster
+// than with the tables inside); the tables it points into are made by prepareSorter.
 thread_local SortScratch sorter;
+thread_local SortStorage sortStorage;
 
 inline int32_t key(int row) {
     return sorter.rows[2 * row];
 }
 
-// Recomputes the leaf of block b from the rows it holds inside first..last.
+// Recomputes the leaf of block b from the rows it holds inside treeFirst..treeLast and the
+// call's rows: a part this thread's last partition left to others may lie inside the tree's
+// rows, and its rows are theirs now.
 void computeLeaf(int b) {
-    const int from = std::max(sorter.first, b << blockShift);
-    const int to = std::min(sorter.last, (b << blockShift) + (1 << blockShift) - 1);
+    const int from = std::max({sorter.treeFirst, sorter.first, b << blockShift});
+    const int to =
+        std::min({sorter.treeLast, sorter.last, (b << blockShift) + (1 << blockShift) - 1});
     int32_t lo = INT32_MAX, hi = INT32_MIN;
     for (int row = from; row <= to; ++row) {
         lo = std::min(lo, key(row));
@@ -97,16 +143,59 @@ void computeLeaf(int b) {
     sorter.high[sorter.leaves + b] = hi;
 }
 
+#if defined(QZ_DEPTH_AVX2)
+// The leaves of blocks x..y, every one of whose eight rows lies in the table.
+__attribute__((target("avx2"))) void computeLeavesAvx2(int x, int y) {
+    int32_t* const low = sorter.low + sorter.leaves;
+    int32_t* const high = sorter.high + sorter.leaves;
+    for (int b = x; b <= y; ++b) {
+        const int32_t* row = sorter.rows + 16 * b;
+        const __m256 a =
+            _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
+        const __m256 c =
+            _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8)));
+        const __m256i keys = _mm256_castps_si256(_mm256_shuffle_ps(a, c, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i lo4 =
+            _mm_min_epi32(_mm256_castsi256_si128(keys), _mm256_extracti128_si256(keys, 1));
+        const __m128i hi4 =
+            _mm_max_epi32(_mm256_castsi256_si128(keys), _mm256_extracti128_si256(keys, 1));
+        const __m128i lo2 = _mm_min_epi32(lo4, _mm_shuffle_epi32(lo4, _MM_SHUFFLE(1, 0, 3, 2)));
+        const __m128i hi2 = _mm_max_epi32(hi4, _mm_shuffle_epi32(hi4, _MM_SHUFFLE(1, 0, 3, 2)));
+        low[b] =
+            _mm_cvtsi128_si32(_mm_min_epi32(lo2, _mm_shuffle_epi32(lo2, _MM_SHUFFLE(2, 3, 0, 1))));
+        high[b] =
+            _mm_cvtsi128_si32(_mm_max_epi32(hi2, _mm_shuffle_epi32(hi2, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+}
+
+const bool hasAvx2 = [] {
+    __builtin_cpu_init(); // this runs among the static constructors
+    return bool(__builtin_cpu_supports("avx2"));
+}();
+#endif
+
 inline void computeNode(int node) {
     sorter.low[node] = std::min(sorter.low[2 * node], sorter.low[2 * node + 1]);
     sorter.high[node] = std::max(sorter.high[2 * node], sorter.high[2 * node + 1]);
 }
 
-// Only the leaves of the range's blocks and the nodes above them: nodes reaching outside the
-// range are never consulted, and a part of a large table costs its own size, not the table's.
+// The tree over the partition under way: the leaves of its blocks and the nodes above them.
+// Nodes reaching outside the range are never consulted, so a part of a large table costs its
+// own size, not the table's.
 void buildTree() {
-    const int firstBlock = sorter.first >> blockShift, lastBlock = sorter.blocks - 1;
-    for (int b = firstBlock; b <= lastBlock; ++b)
+    sorter.treeFirst = sorter.rangeFirst, sorter.treeLast = sorter.rangeLast;
+    const int firstBlock = sorter.treeFirst >> blockShift;
+    const int lastBlock = sorter.treeLast >> blockShift;
+    int b = firstBlock;
+#if defined(QZ_DEPTH_AVX2)
+    // The first and last blocks may reach outside the range; the ones between lie inside.
+    if (hasAvx2 && lastBlock - firstBlock >= 2) {
+        computeLeaf(b);
+        computeLeavesAvx2(b + 1, lastBlock - 1);
+        b = lastBlock;
+    }
+#endif
+    for (; b <= lastBlock; ++b)
         computeLeaf(b);
     for (int lo = (sorter.leaves + firstBlock) >> 1, hi = (sorter.leaves + lastBlock) >> 1; lo >= 1;
          lo >>= 1, hi >>= 1)
@@ -116,11 +205,32 @@ void buildTree() {
         sorter.isDirty[sorter.dirty[k]] = 0;
     sorter.dirtyCount = 0;
     sorter.built = true;
+    sorter.waste = 0;
 }
 
-// Brings the tree up to date with the rows (builds it on first use).
+// Makes rows l..r the partition under way. A tree built for rows that do not hold them all
+// is dropped: the ranges sorted from here on lie inside l..r, so it is never asked again.
+void enterRange(int l, int r) {
+    if (sorter.built && (l < sorter.treeFirst || r > sorter.treeLast)) sorter.built = false;
+    if (!sorter.built) {
+        if (l >= sorter.rangeFirst && r <= sorter.rangeLast)
+            sorter.waste = sorter.waste * (r - l + 1) / (sorter.rangeLast - sorter.rangeFirst + 1);
+        else
+            sorter.waste = 0;
+    }
+    sorter.rangeFirst = l, sorter.rangeLast = r;
+    sorter.rangeBlocks = (r >> blockShift) - (l >> blockShift) + 1;
+}
+
+// Whether so many blocks are dirty that rebuilding the range under way beats updating.
+inline bool tooDirty() {
+    return sorter.dirtyCount * sorter.levels > sorter.rangeBlocks;
+}
+
+// Brings the tree up to date with the rows (builds it on first use). Rebuilding the range
+// under way costs a pass over its blocks; an update, a path to the root per dirty block.
 void updateTree() {
-    if (!sorter.built || sorter.dirtyCount * sorter.levels > sorter.blocks) {
+    if (!sorter.built || tooDirty()) {
         buildTree();
         return;
     }
@@ -137,10 +247,39 @@ void updateTree() {
     sorter.dirtyCount = 0;
 }
 
-inline void markBlock(int b) {
-    if (sorter.isDirty[b]) return;
+// Notes a move into block b; returns whether the tree is still kept. Once so many blocks are
+// dirty that the next question would rebuild it anyway, it is dropped and hears no more.
+inline bool markBlock(int b) {
+    const int fresh = !sorter.isDirty[b];
     sorter.isDirty[b] = 1;
-    sorter.dirty[sorter.dirtyCount++] = b;
+    sorter.dirty[sorter.dirtyCount] = b;
+    sorter.dirtyCount += fresh;
+    if (!tooDirty()) return true;
+    sorter.built = false;
+    return false;
+}
+
+// ---- Scan allowance ------------------------------------------------------------------------
+
+constexpr int scanRows = 32;     // rows a scan reads before it asks the tree, plus
+constexpr int dirtyRowCost = 32; // this many more for each block the tree must first update
+// Without a tree, the scans of a range may read this many times its rows past scanRows before
+// one asks for a tree: a build costs about a pass over the range, and every move after it
+// must be noted, so it is worth paying only once scans have cost more (measured on the torus
+// tumble, sweepSort: 4 beats 1, 2 and 8).
+constexpr int treeWaste = 4;
+
+inline int scanAllowance() {
+    if (!sorter.built) {
+        const long long limit = (long long)(sorter.rangeLast - sorter.rangeFirst + 1) * treeWaste;
+        return scanRows + int(std::max(0LL, limit - sorter.waste));
+    }
+    return scanRows + dirtyRowCost * sorter.dirtyCount;
+}
+
+// Counts the rows a scan read before it stopped (from its allowance FROM down to LEFT).
+inline void noteScan(int from, int left) {
+    if (!sorter.built) sorter.waste += std::max(0, from - left - scanRows);
 }
 
 // ---- Tree searches (blocks x..y, every one wholly inside the range being partitioned) ------
@@ -248,11 +387,31 @@ int32_t minKey(int a, int b) {
     return low;
 }
 
-// Rows from A on that the sort of a..r would leave where they are, 64 at a time: a stretch
-// of strictly rising keys all below every key after it is final, since each of its rows in
-// turn is the pivot of a partition that finds nothing to exchange. Returns the first row not
-// known to be final. Sorted input thus costs O(n) instead of a partition per row.
+// Rows from A on that the sort of a..r would leave where they are: a stretch of strictly
+// rising keys all below every key after it is final, since each of its rows in turn is the
+// pivot of a partition that finds nothing to exchange. Returns the first row not known to be
+// final. Sorted input thus costs O(n) instead of a partition per row.
+//
+// Without a tree, by reading: the rising stretch from A (when it is long enough to be worth
+// it), then the least key of the rows after it.
+int skipFinalRowsByReading(int a, int r) {
+    int e = a;
+    while (e < r && key(e) < key(e + 1))
+        ++e;
+    if (e < r && e - a < smallRange) return a;
+    int32_t low = INT32_MAX;
+    for (int row = e + 1; row <= r; ++row)
+        low = std::min(low, key(row));
+    int x = e;
+    while (x >= a && key(x) >= low)
+        --x;
+    sorter.waste += r - x;
+    return x + 1;
+}
+
+// With the tree, 64 rows at a time.
 int skipFinalRows(int a, int r) {
+    if (!sorter.built) return skipFinalRowsByReading(a, r);
     while (a < r) {
         const int b = std::min(a + 63, r - 1);
         for (int row = a; row < b; ++row)
@@ -305,17 +464,10 @@ int partitionLiteral(int l, int r) {
 // The stops are found 64 rows at a time as bit masks, without a branch per row; a scan that
 // has passed many rows without a stop asks the tree instead.
 
-constexpr int scanRows = 32;     // rows a scan reads before it asks the tree, plus
-constexpr int dirtyRowCost = 32; // this many more for each block the tree must first update
-
-inline int scanAllowance() {
-    return scanRows + dirtyRowCost * sorter.dirtyCount;
-}
-
 #if defined(QZ_DEPTH_AVX2)
 // keyMask of the 64 rows from ROWS on, eight at a time.
 template <bool atMost>
-__attribute__((target("avx2"))) uint64_t keyMask64Avx2(const int32_t* rows, int32_t v) {
+inline __attribute__((target("avx2"))) uint64_t keyMask64Avx2(const int32_t* rows, int32_t v) {
     const __m256i pivot = _mm256_set1_epi32(v);
     uint64_t fails = 0;
     for (int t = 0; t < 64; t += 8) {
@@ -334,16 +486,12 @@ __attribute__((target("avx2"))) uint64_t keyMask64Avx2(const int32_t* rows, int3
     return ~fails;
 }
 
-const bool hasAvx2 = [] {
-    __builtin_cpu_init(); // this runs among the static constructors
-    return bool(__builtin_cpu_supports("avx2"));
-}();
 #endif
 
 // Bit t of the result tells whether key(lo + t) <= v (AT_MOST) or >= v, for t < count <= 64;
 // four rows at a time where the processor has SSE2, as every x86-64 processor does, and a
 // whole 64 eight at a time where it has AVX2.
-template <bool atMost> uint64_t keyMask(int lo, int count, int32_t v) {
+template <bool atMost> QZ_DEPTH_INLINE uint64_t keyMask(int lo, int count, int32_t v) {
 #if defined(QZ_DEPTH_AVX2)
     if (count == 64 && hasAvx2) return keyMask64Avx2<atMost>(sorter.rows + 2 * lo, v);
 #endif
@@ -440,14 +588,18 @@ struct Scan {
 constexpr int blockRows = 64;
 
 // The next stop of the upper scan above FLOOR (the lower scan's last stop), or FLOOR.
-int nextUpperStop(Scan& s, int32_t v, int floor) {
-    for (int allowance = scanAllowance();;) {
+QZ_DEPTH_INLINE int nextUpperStop(Scan& s, int32_t v, int floor) {
+    for (int allowance = scanAllowance(), from = allowance;;) {
         if (s.mask) {
+            noteScan(from, allowance);
             const int bit = 63 - std::countl_zero(s.mask);
             s.mask ^= uint64_t(1) << bit;
             return s.base + bit > floor ? s.base + bit : floor;
         }
-        if (s.next <= floor) return floor;
+        if (s.next <= floor) {
+            noteScan(from, allowance);
+            return floor;
+        }
         if (allowance <= 0) {
             const int row = findLastAtMost(floor + 1, s.next, v);
             s.next = row - 1;
@@ -462,14 +614,18 @@ int nextUpperStop(Scan& s, int32_t v, int floor) {
 }
 
 // The next stop of the lower scan below CEILING (the upper scan's last stop), or CEILING.
-int nextLowerStop(Scan& s, int32_t v, int ceiling) {
-    for (int allowance = scanAllowance();;) {
+QZ_DEPTH_INLINE int nextLowerStop(Scan& s, int32_t v, int ceiling) {
+    for (int allowance = scanAllowance(), from = allowance;;) {
         if (s.mask) {
+            noteScan(from, allowance);
             const int bit = std::countr_zero(s.mask);
             s.mask &= s.mask - 1;
             return s.base + bit < ceiling ? s.base + bit : ceiling;
         }
-        if (s.next >= ceiling) return ceiling;
+        if (s.next >= ceiling) {
+            noteScan(from, allowance);
+            return ceiling;
+        }
         if (allowance <= 0) {
             const int row = findFirstAtLeast(s.next, ceiling - 1, v);
             s.next = row + 1;
@@ -487,15 +643,19 @@ int nextLowerStop(Scan& s, int32_t v, int ceiling) {
 // locals: a store into the table could otherwise be taken to change the scratch's fields, and
 // each move would read them again. A stop already in a scan's mask is taken here; only a scan
 // that must read more rows calls out. The tree exists from the first time a scan asks it.
-int partitionChained(int l, int r) {
+//
+// Built twice where the processor may have AVX2 (the one to run chosen at start), so that a
+// scan that reads its next 64 rows does so inline instead of by a call: sweepSort 4 % faster.
+QZ_DEPTH_CLONES int partitionChained(int l, int r) {
     int32_t* const rows = sorter.rows;
     const int32_t v = rows[2 * l];
     uint64_t pivot;
     std::memcpy(&pivot, rows + 2 * l, 8);
+    enterRange(l, r);
     bool built = sorter.built;
     auto moveRow = [&](int from, int to) {
         std::memcpy(rows + 2 * to, rows + 2 * from, 8);
-        if (built) markBlock(to >> blockShift);
+        if (built) built = markBlock(to >> blockShift);
     };
     Scan upper{r}, lower{l + 1};
     int hole = l, lastLower = l;
@@ -632,19 +792,26 @@ void sortTiny(int l, int r) {
 void prepareSorter(int l, int r) {
     sorter.rows = scene.depthOrder.data();
     sorter.first = l, sorter.last = r;
+    sorter.rangeFirst = l, sorter.rangeLast = r;
+    sorter.rangeBlocks = (r >> blockShift) - (l >> blockShift) + 1;
+    sorter.waste = 0;
     sorter.blocks = (r >> blockShift) + 1;
     sorter.leaves = 1, sorter.levels = 0;
     while (sorter.leaves < sorter.blocks)
         sorter.leaves *= 2, ++sorter.levels;
-    if (int(sorter.low.size()) < 2 * sorter.leaves) {
-        sorter.low.resize(2 * sorter.leaves);
-        sorter.high.resize(2 * sorter.leaves);
+    SortStorage& storage = sortStorage;
+    if (int(storage.low.size()) < 2 * sorter.leaves) {
+        storage.low.resize(2 * sorter.leaves);
+        storage.high.resize(2 * sorter.leaves);
     }
-    if (int(sorter.isDirty.size()) < sorter.blocks) {
-        sorter.isDirty.resize(sorter.blocks, 0);
-        sorter.dirty.resize(sorter.blocks);
+    if (int(storage.isDirty.size()) < sorter.blocks) {
+        storage.isDirty.resize(sorter.blocks, 0);
+        storage.dirty.resize(sorter.blocks);
     }
-    if (int(sorter.stack.size()) < r - l + 3) sorter.stack.resize(r - l + 3);
+    if (int(storage.stack.size()) < r - l + 3) storage.stack.resize(r - l + 3);
+    sorter.low = storage.low.data(), sorter.high = storage.high.data();
+    sorter.isDirty = storage.isDirty.data(), sorter.dirty = storage.dirty.data();
+    sorter.stack = storage.stack.data();
     for (int k = 0; k < sorter.dirtyCount; ++k)
         sorter.isDirty[sorter.dirty[k]] = 0;
     sorter.dirtyCount = 0;
@@ -689,7 +856,7 @@ void sortRange(int l, int r) {
     r = std::min(r, int(scene.depthOrder.size() / 2) - 1);
     if (l < 1 || l >= r) return;
     prepareSorter(l, r);
-    int* stack = sorter.stack.data();
+    int* stack = sorter.stack;
     int top = 0;
     // Pending right parts are disjoint and hold at least two rows each, so the stack never
     // holds more than r - l + 1 entries.
@@ -710,7 +877,12 @@ void sortRange(int l, int r) {
             if (right) {
                 // A partition that moved nothing (its pivot was the smallest key) is often
                 // followed by more of its kind: skip the final rows in one go.
-                l = k == l && r - l >= smallRange ? skipFinalRows(k + 1, r) : k + 1;
+                if (k == l && r - l >= smallRange) {
+                    enterRange(k + 1, r);
+                    l = skipFinalRows(k + 1, r);
+                } else {
+                    l = k + 1;
+                }
                 continue;
             }
         }

@@ -46,7 +46,8 @@ bool pointsPassUnder(DeviceContext& dc) {
     const bool pointsOn = (flags & flagPoints) != 0;
     bool under = pointsOn && (flags & flagLabels);
     int16_t box[4];
-    for (int i = 1; i <= framePoints() && pointsOn && !under; ++i)
+    const int points = pointsOn ? framePoints() : 0;
+    for (int i = 1; i <= points && !under; ++i)
         under = scene.pointRadius[i] > 0 && discBox(i, dc.target->width, dc.target->height, box);
     if (!under) return false;
     clearSurface(dc, frameBackground());
@@ -103,18 +104,13 @@ std::vector<ElementRecord> records;
 
 // The records of elements FIRST..LAST: each one's kind and vertices (less those no fill
 // uses), and a plane's fill when it has a shade of its own this frame. With shading on, the
-// planes' shades are found here too and kept in planeShades as shadePlanes would (FACTOR is
-// shadeFactor()). A loop for each step over the whole run: a shade and the fill made from it
-// are chains of divisions, and only loops this short let the processor work on several
-// planes' chains at once.
+// planes' shades are found here too and kept in planeShades as shadePlanes would. A loop for
+// each step over the whole run: a shade and the fill made from it are chains of divisions,
+// and only loops this short let the processor work on several planes' chains at once.
 constexpr int run = 256; // elements a run at most
 
-void recordRun(int first, int last, bool shadingOn, double factor) {
-    constexpr double noShade = std::numeric_limits<double>::quiet_NaN();
-    if (shadingOn)
-        for (int e = first; e <= last; ++e)
-            shading.planeShades[size_t(e)] =
-                scene.elementIsPlane[e] ? shadeOfPlane(e, factor) : noShade;
+void recordRun(int first, int last, bool shadingOn) {
+    if (shadingOn) shadePlaneRange(first, last);
     PlaneFill fills[run];
     planeFillRange(first, last, shadingOn ? shading.planeShades.data() : nullptr, fills);
     int kept[run], listed[run];
@@ -142,9 +138,8 @@ void recordElements(bool shadingOn) {
     const int elements = frameElements();
     if (int(records.size()) < elements + 1) records.resize(size_t(elements) + 1);
     sizePlaneShades();
-    const double factor = shadeFactor();
     for (int first = 1; first <= elements; first += run)
-        recordRun(first, std::min(elements, first + run - 1), shadingOn, factor);
+        recordRun(first, std::min(elements, first + run - 1), shadingOn);
 }
 
 // The vertices of plane E with record R (not empty): from the record, or for a plane too
@@ -221,18 +216,18 @@ void carryFills() {
 // The walks ask for the record of the element a few steps ahead in the depth order.
 constexpr int recordsAhead = 12;
 
-// Whether DC's cover mask covers the box of the vertices of R (a plane whose vertices it
-// holds) as polygon tests it: then polygon would paint nothing, and the plane is skipped
+// Whether the cover mask of PROBE covers the box of the vertices of R (a plane whose vertices
+// it holds) as polygon tests it: then polygon would paint nothing, and the plane is skipped
 // before its fill is selected and its vertices are unpacked, as most planes of a dense
 // scene are.
-bool heldCovered(const DeviceContext& dc, const ElementRecord& r) {
+bool heldCovered(const CoverProbe& probe, const ElementRecord& r) {
     int left = int16_t(r.at[0]), right = left, top = int16_t(r.at[0] >> 16), bottom = top;
     for (int i = 1; i < r.count; ++i) {
         const int x = int16_t(r.at[i]), y = int16_t(r.at[i] >> 16);
         left = std::min(left, x), right = std::max(right, x);
         top = std::min(top, y), bottom = std::max(bottom, y);
     }
-    return boxCovered(dc, left, top, right, bottom);
+    return probeCovered(probe, left, top, right, bottom);
 }
 
 // The elements nearest first under the frame's cover mask, the fills of planes without a
@@ -243,6 +238,7 @@ bool heldCovered(const DeviceContext& dc, const ElementRecord& r) {
 void elementsNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool under) {
     dc.cover = &frameCover(dc);
     uncoverRows(dc);
+    const CoverProbe probe = coverProbe(dc);
     bool nullPen = false;
     bool shadeLeft = !shadingOn || carried;
     const PlaneFill* skipped = nullptr; // the fill of the last plane, when it was skipped
@@ -261,7 +257,7 @@ void elementsNearestFirst(DeviceContext& dc, bool shadingOn, bool carried, bool 
         if (!nullPen) selectPen(dc, PenStyle::null, 0, Rgb{0, 0, 0}), nullPen = true;
         if (!shadeLeft) shading.planeShade = shading.planeShades[size_t(e)], shadeLeft = true;
         const bool held = r.kind == ElementRecord::held;
-        if (held && heldCovered(dc, r)) {
+        if (held && heldCovered(probe, r)) {
             skipped = &r.fill;
             continue;
         }

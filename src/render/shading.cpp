@@ -83,6 +83,94 @@ double shadeOf(int e) {
     return shadeOfPlane(e, shadeFactor());
 }
 
+#ifdef QZ_AVX_FILLS
+bool canRunAvx() {
+    __builtin_cpu_init(); // may run before the constructors that would otherwise do it
+    return __builtin_cpu_supports("avx2");
+}
+const bool avxFills = canRunAvx();
+
+// What shadeOfPlane reads of a group of planes, gathered plane by plane: the corner
+// differences that are exact in integers or are single subtractions, and whether the plane
+// has three points. The products, root and quotient are then worked out four planes at a
+// time.
+struct Corners {
+    static constexpr int most = 64; // planes a group
+    alignas(32) double az[most], bz[most];
+    alignas(16) int32_t ax[most], ay[most], bx[most], by[most], three[most];
+};
+
+// The corners of elements FIRST..LAST (at most Corners::most) into C, from index 0.
+void gatherCorners(int first, int last, Corners& c) {
+    const unsigned stored = unsigned(storedPoints());
+    const int16_t* sx = scene.pointScreenX.data();
+    const int16_t* sy = scene.pointScreenY.data();
+    const double* depth = scene.pointDepth.data();
+    for (int e = first, i = 0; e <= last; ++e, ++i) {
+        const int16_t* list = &elementPoint(e, 0);
+        auto at = [&](int slot) {
+            const int p = list[slot];
+            return unsigned(p) < stored ? p : 0;
+        };
+        const int p1 = at(1), p2 = at(2), p3 = at(3);
+        c.ax[i] = sx[p2] - sx[p1], c.ay[i] = sy[p2] - sy[p1];
+        c.bx[i] = sx[p3] - sx[p1], c.by[i] = sy[p3] - sy[p1];
+        c.az[i] = depth[p2] - depth[p1], c.bz[i] = depth[p3] - depth[p1];
+        c.three[i] = scene.elementIsPlane[e] && scene.elementPointCount[e] >= 3 ? -1 : 0;
+    }
+}
+
+// Four integers of V as doubles.
+__attribute__((target("avx2"), always_inline)) inline __m256d wide(const int32_t* v) {
+    return _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(v)));
+}
+
+// shadeOfPlane for planes I .. I + 3 of C, in 256-bit lanes: the same steps in the same
+// order, each lane rounding as the plain code does (built without FMA, so nothing is fused).
+// A lane whose plane is no plane or has no shade gets NaN.
+
+__attribute__((target("avx2"), always_inline)) inline __m256d shadeFour(const Corners& c, int i,
+                                                                        __m256d factor) {
+    const __m256d ax = wide(c.ax + i), ay = wide(c.ay + i), bx = wide(c.bx + i),
+                  by = wide(c.by + i);
+    const __m256d az = _mm256_load_pd(c.az + i), bz = _mm256_load_pd(c.bz + i);
+    const __m256d nx = _mm256_sub_pd(_mm256_mul_pd(ay, bz), _mm256_mul_pd(az, by));
+    const __m256d ny = _mm256_sub_pd(_mm256_mul_pd(az, bx), _mm256_mul_pd(ax, bz));
+    const __m256d nz = _mm256_sub_pd(_mm256_mul_pd(ax, by), _mm256_mul_pd(ay, bx));
+    const __m256d len = _mm256_sqrt_pd(_mm256_add_pd(
+        _mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)), _mm256_mul_pd(nz, nz)));
+    const __m256d absNz = _mm256_andnot_pd(_mm256_set1_pd(-0.0), nz);
+    const __m256d shade = _mm256_div_pd(_mm256_mul_pd(factor, absNz), len);
+    // shade >= 8 ? 8 : (shade > 0 ? shade : 0), a NaN shade giving 0.
+    __m256d clamped = _mm256_and_pd(shade, _mm256_cmp_pd(shade, _mm256_setzero_pd(), _CMP_GT_OQ));
+    clamped = _mm256_blendv_pd(clamped, _mm256_set1_pd(8),
+                               _mm256_cmp_pd(shade, _mm256_set1_pd(8), _CMP_GE_OQ));
+    const __m256d three = _mm256_castsi256_pd(
+        _mm256_cvtepi32_epi64(_mm_load_si128(reinterpret_cast<const __m128i*>(c.three + i))));
+    const __m256d shaded =
+        _mm256_and_pd(three, _mm256_cmp_pd(len, _mm256_setzero_pd(), _CMP_GT_OQ));
+    return _mm256_blendv_pd(_mm256_set1_pd(noShade), clamped, shaded);
+}
+
+// The shades of elements FIRST..LAST into OUT[e]: groups of a multiple of four planes, the
+// last few planes one by one.
+__attribute__((target("avx2"))) void shadeRangeAvx2(int first, int last, double factor,
+                                                    double* out) {
+    Corners c;
+    const __m256d f = _mm256_set1_pd(factor);
+    int e = first;
+    while (last - e + 1 >= 4) {
+        const int n = std::min(last - e + 1, Corners::most) & ~3;
+        gatherCorners(e, e + n - 1, c);
+        for (int i = 0; i < n; i += 4)
+            _mm256_storeu_pd(out + e + i, shadeFour(c, i, f));
+        e += n;
+    }
+    for (; e <= last; ++e)
+        out[e] = scene.elementIsPlane[e] ? shadeOfPlane(e, factor) : noShade;
+}
+#endif
+
 } // namespace
 
 bool highlighted(int e) {
@@ -105,7 +193,11 @@ void shadePlaneRange(int first, int last) {
     if (!(settings.settingsFlags & flagShading)) return;
     last = std::min(last, std::min<int>(scene.elementCount, storedElements() - 1));
     const double factor = shadeFactor();
-    for (int e = std::max(first, 1); e <= last; ++e)
+    first = std::max(first, 1);
+#ifdef QZ_AVX_FILLS
+    if (avxFills) return shadeRangeAvx2(first, last, factor, shading.planeShades.data());
+#endif
+    for (int e = first; e <= last; ++e)
         shading.planeShades[e] = scene.elementIsPlane[e] ? shadeOfPlane(e, factor) : noShade;
 }
 
@@ -150,12 +242,6 @@ PlaneFill planeFillOf(int e, double shade) {
 namespace {
 
 #ifdef QZ_AVX_FILLS
-bool canRunAvx() {
-    __builtin_cpu_init(); // may run before the constructors that would otherwise do it
-    return __builtin_cpu_supports("avx2");
-}
-const bool avxFills = canRunAvx();
-
 // Four colour channels V scaled as planeFillOf scales them, min(255, v / f), truncated.
 __attribute__((target("avx2"), always_inline)) inline void scaleChannels(__m128i v, __m256d f,
                                                                          int32_t out[4]) {

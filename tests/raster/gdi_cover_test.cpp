@@ -195,10 +195,14 @@ TEST(CoverMask, BoxCoveredOnlyWhenEveryPixelIs) {
         EXPECT_EQ(boxCovered(dc, b.x0, b.y0, b.x1, b.y1), b.covered)
             << b.x0 << "," << b.y0 << " - " << b.x1 << "," << b.y1 << " rows " << b.top << ".."
             << b.bottom;
+        EXPECT_EQ(probeCovered(coverProbe(dc), b.x0, b.y0, b.x1, b.y1), b.covered)
+            << "probe " << b.x0 << "," << b.y0 << " - " << b.x1 << "," << b.y1 << " rows "
+            << b.top << ".." << b.bottom;
     }
     // A mask of another size than the target does not apply: nothing is known covered.
     sizeCoverMask(mask, 149, 30);
     EXPECT_FALSE(boxCovered(dc, 100, 15, 101, 16));
+    EXPECT_FALSE(probeCovered(coverProbe(dc), 100, 15, 101, 16));
 }
 
 } // namespace

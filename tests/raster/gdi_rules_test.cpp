@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <string>
@@ -363,6 +364,82 @@ TEST(SolidPolygons, MonotoneAndGeneralFillsFollowTheInteriorRule) {
                     ASSERT_EQ(surface.pixels[i], want) << "monotone path " << monotone << ", trial "
                                                        << trial << ", at " << x << "," << y;
                 }
+        }
+    }
+}
+
+// Small solid outlines under a cover mask that already holds scattered covered pixels, with
+// every row store loop and both fills: each pixel inside, in the clip rows and not yet
+// covered takes the colour and is covered; every other pixel and bit stays. Outlines of up
+// to forty rows (several blocks of the short fill), some reaching far beyond the surface,
+// convex, flat and self-crossing ones among them, within clip rows that often cut them.
+TEST(SolidPolygons, UnderACoverMaskEveryLoopPaintsTheOpenInterior) {
+    const int w = 131, h = 41;
+    struct Restore {
+        gdi::RowStores stores = gdi::rowStores;
+        bool monotone = gdi::monotonePath;
+        ~Restore() { gdi::rowStores = stores, gdi::monotonePath = monotone; }
+    } restore;
+    for (gdi::RowStores stores :
+         {gdi::RowStores::plain, gdi::RowStores::avx2, gdi::RowStores::avx512}) {
+        if (!gdi::canRunRowStores(stores)) continue;
+        gdi::rowStores = stores;
+        for (bool monotone : {true, false}) {
+            gdi::monotonePath = monotone;
+            std::mt19937 rng(37);
+            for (int trial = 0; trial < 500; ++trial) {
+                Surface surface = noiseSurface(w, h, rng);
+                const Surface before = surface;
+                CoverMask mask;
+                sizeCoverMask(mask, w, h);
+                for (uint64_t& word : mask.bits)
+                    word = uint64_t(rng()) << 32 | rng();
+                for (uint64_t& word : mask.bits)
+                    word &= uint64_t(rng()) << 32 | rng(); // a quarter of the pixels covered
+                const CoverMask maskBefore = mask;
+                DeviceContext dc;
+                dc.target = &surface, dc.cover = &mask;
+                selectPen(dc, PenStyle::null, 0, Rgb{});
+                const Rgb colour{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+                selectSolidBrush(dc, colour);
+                std::vector<int> xs, ys;
+                std::vector<int16_t> xs16, ys16;
+                const int rows = trial % 4 == 0 ? 4 : trial % 4 == 1 ? 40 : 17;
+                const int reach = trial % 5 == 0 ? 40000 : trial % 3 == 0 ? 12 : 150;
+                const int cx = int(rng() % (w + 40)) - 20, cy = int(rng() % (h + 20)) - 10;
+                // Clip rows anywhere, or cutting through the outline.
+                const int top = trial % 3 ? int(rng() % (h + 10)) - 5 : cy - int(rng() % 8);
+                const int bottom = trial % 3 ? top + int(rng() % (h + 10)) : cy + int(rng() % 8);
+                setClipRows(dc, top, bottom);
+                // Every second outline convex: corners at rising angles round an ellipse.
+                const bool convex = trial % 2 == 0;
+                double angle = 0;
+                for (int i = 0, n = 2 + int(rng() % 8); i < n; ++i) {
+                    angle += 6.28318 / n * (0.5 + double(rng() % 100) / 100);
+                    xs.push_back(cx + (convex ? int(std::lround(std::cos(angle) * (reach / 2)))
+                                              : int(rng() % reach) - reach / 2));
+                    ys.push_back(cy + (convex ? int(std::lround(std::sin(angle) * (rows / 2)))
+                                              : int(rng() % rows) - rows / 2));
+                    xs16.push_back(int16_t(xs.back())), ys16.push_back(int16_t(ys.back()));
+                }
+                polygon(dc, xs16.data(), ys16.data(), int(xs.size()));
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const size_t i = size_t(y) * w + x;
+                        const size_t word = size_t(y) * size_t(mask.stride) + size_t(x / 64);
+                        const uint64_t bit = uint64_t(1) << (x % 64);
+                        const bool open = !(maskBefore.bits[word] & bit);
+                        const bool paints =
+                            open && y >= top && y < bottom && insidePolygon(xs, ys, x, y);
+                        const uint32_t want = paints ? packRgb(colour) : before.pixels[i];
+                        const bool covered = (mask.bits[word] & bit) != 0;
+                        if (surface.pixels[i] == want && covered == (!open || paints)) continue;
+                        FAIL() << "stores " << int(stores) << ", monotone path " << monotone
+                               << ", trial " << trial << ", at " << x << "," << y << ": pixel "
+                               << surface.pixels[i] << " against " << want << ", covered "
+                               << covered;
+                    }
+            }
         }
     }
 }

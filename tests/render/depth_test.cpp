@@ -139,6 +139,42 @@ TEST(DepthSort, MatchesTheRecursiveDefinitionOnTieHeavySequences) {
     }
 }
 
+// A first pivot, then long stretches each ordered its own way and each in a band of keys of
+// its own: the parts the first partitions leave are ordered enough to read far without
+// exchanges, so that one asks for a min/max tree of its own while another's is still kept.
+// Both found by a search among such tables; a tree left answering for rows it was not built
+// over gets the second wrong.
+TEST(DepthSort, OrderedStretchesInBandsOfTheirOwnMatchTheDefinition) {
+    enum Kind { rising, falling, organPipe };
+    struct Stretch {
+        int band, length;
+        Kind kind;
+        int step; // rows per key
+    };
+    struct Case {
+        int32_t first;
+        std::vector<Stretch> stretches;
+    } cases[] = {
+        {174568, {{2, 912, rising, 1}, {0, 1214, rising, 2}, {1, 1456, rising, 1}}},
+        {211879, {{1, 1056, organPipe, 1}, {2, 1047, falling, 2}, {0, 577, falling, 1}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int32_t> keys{c.first};
+        for (const auto& s : c.stretches)
+            for (int k = 0; k < s.length; ++k) {
+                const int rank = s.kind == rising    ? k
+                                 : s.kind == falling ? s.length - k
+                                                     : std::min(k, s.length - 1 - k);
+                keys.push_back(int32_t(s.band * 100000 + rank / s.step));
+            }
+        std::vector<int32_t> expected = tableOf(keys);
+        recursiveSort(expected, 1, int(keys.size()));
+        scene.depthOrder = tableOf(keys);
+        sortRange(1, int(keys.size()));
+        ASSERT_EQ(scene.depthOrder, expected) << "first key " << c.first;
+    }
+}
+
 // Threads sort the table by parts: partitions taken in any order, small parts sorted whole.
 // The rows must land exactly where one sort of the whole range puts them.
 TEST(DepthSort, PartsTakenInAnyOrderGiveTheWholeSortsOrder) {

@@ -177,3 +177,60 @@ TEST(Shading, FillRangeIsPlaneFillOfEachPlane) {
 }
 
 } // namespace
+
+TEST(Shading, RangeShadeIsShadeOfEachPlane) {
+    // Planes with whole and broken corners, too few points, points out of the tables, a
+    // corner repeated, depths that are not numbers or infinite, and elements that are no
+    // plane; ranges of every length modulo four, across the groups the range is read in.
+    const int points = 40, count = 150;
+    startScene(points, count);
+    unsigned seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(n));
+    };
+    for (int i = 1; i <= points; ++i) {
+        const int p = addPoint(0, 0, 0);
+        scene.pointScreenX[p] = int16_t(next(4000) - 2000);
+        scene.pointScreenY[p] = int16_t(next(3000) - 1500);
+        scene.pointDepth[p] = next(5) == 0 ? 500 : 100 + next(next(2) ? 100000 : 3000) / 7.0;
+    }
+    scene.pointDepth[3] = std::nan("");
+    scene.pointDepth[4] = INFINITY;
+    scene.pointDepth[5] = -INFINITY;
+    scene.pointScreenX[6] = scene.pointScreenX[7], scene.pointScreenY[6] = scene.pointScreenY[7];
+    scene.pointDepth[6] = scene.pointDepth[7];
+    for (int e = 1; e <= count; ++e) {
+        auto corner = [&] { return next(12) == 0 ? (next(2) ? -3 : 30000) : 1 + next(points); };
+        const int a = corner(), b = next(6) == 0 ? a : corner(), c = corner();
+        switch (next(8)) {
+        case 0:
+            addElement(true, {1, 2, 3}, {a, b});
+            break;
+        case 1:
+            addElement(false, {1, 2, 3}, {a, b, c, a});
+            break;
+        default:
+            addElement(true, {1, 2, 3}, {a, b, c, corner(), a});
+            break;
+        }
+    }
+    sizePlaneShades();
+    for (double distance : {1700.0, 2600.0, 5000.0})
+        for (int first = 1; first <= 4; ++first)
+            for (int last = count - 3; last <= count; ++last) {
+                view.viewDistance = distance; // shades up to about 6, and near 8 on both sides
+                std::fill(shading.planeShades.begin(), shading.planeShades.end(), -1.0);
+                shadePlaneRange(first, last);
+                for (int e = 1; e <= count; ++e) {
+                    const double got = shading.planeShades[size_t(e)];
+                    const double want = e < first || e > last     ? -1.0
+                                        : scene.elementIsPlane[e] ? shadeOfPlane(e, shadeFactor())
+                                                                  : std::nan("");
+                    ASSERT_TRUE(std::bit_cast<uint64_t>(got) == std::bit_cast<uint64_t>(want) ||
+                                (std::isnan(got) && std::isnan(want)))
+                        << "element " << e << " of " << first << ".." << last << ": " << got
+                        << " against " << want;
+                }
+            }
+}
