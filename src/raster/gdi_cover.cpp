@@ -58,6 +58,7 @@ void fillUncovered(DeviceContext& dc, Rgb colour) {
     if (!gdi::coverApplies(dc)) return;
     const gdi::Rows rows = gdi::clipRows(dc);
     const int width = dc.target->width, words = (width + 63) / 64;
+    if (words == 0) return;
     const uint32_t c = packRgb(colour);
     uint32_t* pixels = dc.target->pixels.data();
     // Stretches gathered across words and rows: where nothing is drawn, whole rows join into
@@ -66,9 +67,30 @@ void fillUncovered(DeviceContext& dc, Rgb colour) {
     for (int y = rows.top; y < rows.bottom; ++y) {
         const uint64_t* row = gdi::coverRow(*dc.cover, y);
         const size_t rowStart = size_t(y) * size_t(width);
+        // A row with nothing drawn, as most of a sparse frame's are, joins the stretch
+        // whole, without a look at each of its words.
+        uint64_t drawn = row[words - 1] & gdi::bitRange(0, width - 64 * (words - 1));
+        for (int w = 0; w < words - 1; ++w)
+            drawn |= row[w];
+        if (!drawn) {
+            if (length && start + length == rowStart) {
+                length += size_t(width);
+            } else {
+                if (length) gdi::fillBlock(pixels + start, length, c);
+                start = rowStart, length = size_t(width);
+            }
+            continue;
+        }
         for (int w = 0; w < words; ++w) {
             const int bits = std::min(64, width - 64 * w);
-            uint64_t open = ~row[w] & gdi::bitRange(0, bits);
+            const uint64_t all = gdi::bitRange(0, bits);
+            uint64_t open = ~row[w] & all;
+            // A word with nothing drawn, as most of a sparse frame's are, lengthens the
+            // stretch without looking at its bits.
+            if (open == all && length && start + length == rowStart + size_t(64 * w)) {
+                length += size_t(bits);
+                continue;
+            }
             while (open) {
                 const int s = std::countr_zero(open), l = std::countr_one(open >> s);
                 const size_t at = rowStart + size_t(64 * w + s);

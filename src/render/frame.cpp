@@ -142,7 +142,8 @@ int frameElements() {
 }
 
 bool frontToBackFits(const DeviceContext& dc) {
-    return renderOptions.frontToBack && display.solidMode && dc.rop == RasterOp::copy;
+    return renderOptions.frontToBack && display.solidMode && dc.rop == RasterOp::copy &&
+           frameElements() >= renderOptions.nearestFirstFrom;
 }
 
 namespace {

@@ -15,9 +15,9 @@ void setUpFrame(DeviceContext& dc, bool clear);
 Rgb frameBackground();
 
 // Whether the solid elements of this frame may be drawn nearest first under a cover mask
-// (renderOptions allow it, solid mode, DC's operation is the copy): each plane's brush then
-// paints every pixel of its interior, and each line its pixels, in a colour that does not
-// depend on what lies below.
+// (renderOptions allow it for this many elements, solid mode, DC's operation is the copy):
+// each plane's brush then paints every pixel of its interior, and each line its pixels, in a
+// colour that does not depend on what lies below.
 bool frontToBackFits(const DeviceContext& dc);
 
 // The frame's cover mask, sized for DC's target; shared by the bands, each using its rows.

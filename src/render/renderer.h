@@ -8,8 +8,12 @@
 // first under a cover mask, hidden planes skipped before they are set up, and the background
 // fills what is left (or, when discs or labels lie under the elements, is cleared first;
 // in bands always); else every element is drawn farthest first over a cleared frame.
+// nearestFirstFrom: the least number of elements for which frontToBack draws nearest first;
+// a frame of fewer (the samples have a few hundred at most) is drawn farthest first, since
+// the mask's fill of what is left costs more than the little overdraw it saves there.
 struct RenderOptions {
     bool frontToBack = true;
+    int nearestFirstFrom = 256;
 };
 extern RenderOptions renderOptions;
 void resetRenderOptions();

@@ -43,6 +43,7 @@ bool expectSameBothWays(int threads, int width, int height, const std::string& w
     const double shadeBack = shading.planeShade;
     shading.planeShade = shadeBefore;
     renderOptions.frontToBack = true;
+    renderOptions.nearestFirstFrom = 0; // small scenes too
     renderScene(front.dc);
     EXPECT_EQ(shading.planeShade, shadeBack) << what;
     const PixelDifference d = pixelDifference(back.surface, front.surface);
