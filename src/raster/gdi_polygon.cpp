@@ -1,6 +1,7 @@
 // Polygon, fill mode ALTERNATE: an exact even-odd scanline fill sampled at integer pixel
 // positions, then the outline with the line rule.
 #include "raster/gdi_paint.h"
+#include "raster/processor.h"
 
 #include <algorithm>
 #include <climits>
@@ -680,11 +681,7 @@ void fillInterior(Surface& surface, Rows rows, const Paint& paint, CoverMask* co
 bool canRunRowStores(RowStores stores) {
     if (stores == RowStores::plain) return true;
 #ifdef QZ_AVX2_ROWS
-    __builtin_cpu_init(); // may run before the constructors that would otherwise do it
-    if (stores == RowStores::avx512)
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-               __builtin_cpu_supports("avx512vl");
-    return __builtin_cpu_supports("avx2");
+    return stores == RowStores::avx512 ? processorHasAvx512() : processorHasAvx2();
 #else
     return false;
 #endif

@@ -1,6 +1,7 @@
 // View state, rotation, projection and fitting the scene to the surface.
 #include "records/camera.h"
 
+#include "raster/processor.h"
 #include "records/display.h"
 #include "records/model.h"
 
@@ -88,11 +89,7 @@ __attribute__((always_inline)) inline void project(const Projection& c, int i) {
 #if defined(__x86_64__) && defined(__GNUC__)
 #define QZ_AVX_PROJECTION 1
 
-bool canRunAvx2() {
-    __builtin_cpu_init(); // may run before the constructors that would otherwise do it
-    return __builtin_cpu_supports("avx2");
-}
-const bool avxProjection = canRunAvx2();
+const bool avxProjection = processorHasAvx2();
 
 // K times each lane of V.
 __attribute__((target("avx2"), always_inline)) inline __m256d times(double k, __m256d v) {

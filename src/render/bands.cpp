@@ -20,6 +20,7 @@
 // calling thread before the elements, as on one thread.
 #include "render/bands.h"
 
+#include "raster/processor.h"
 #include "records/camera.h"
 #include "records/display.h"
 #include "records/model.h"
@@ -315,9 +316,6 @@ Rows boxOfPacked(Draw& d, int n, int height) {
     return noteBox(d, lo, hi, left, right, height);
 }
 
-// The draw D of element E (step 2), its vertices from START in the vertex table, but for the
-// packed vertices a plane's record already holds; PLANE, given in solid mode, is used for a
-// plane. Returns rowsOfDraw of the draw.
 // The draw D of line element E (or of a plane drawn as lines, in wireframe mode), its record
 // cleared and its element and start noted by prepareElement.
 [[gnu::noinline]] Rows prepareLines(Draw& d, int e, int height) {
@@ -335,6 +333,9 @@ Rows boxOfPacked(Draw& d, int n, int height) {
     return d.drawn ? rowsOf(d, height) : Rows{0, 0};
 }
 
+// The draw D of element E (step 2), its vertices from START in the vertex table, but for the
+// packed vertices a plane's record already holds; PLANE, given in solid mode, is used for a
+// plane. Returns rowsOfDraw of the draw.
 inline Rows prepareElement(Draw& d, int e, uint32_t start, int height, const PlaneStart* plane) {
     d.element = e;
     d.start = start;
@@ -481,10 +482,7 @@ inline bool endJob(std::atomic<int>& ended, int count) {
 constexpr int listSlack = 16;
 
 #if defined(QZ_BANDS_AVX512)
-const bool hasAvx512 = [] {
-    __builtin_cpu_init(); // this may run before the constructors that would otherwise do it
-    return bool(__builtin_cpu_supports("avx512f"));
-}();
+const bool hasAvx512 = processorHasAvx512();
 #endif
 
 // Whether listMeeting may take AVX-512 where the processor has it (bandsUseWideVectors).

@@ -17,6 +17,7 @@
 // without marking anything) are never asked about again.
 #include "render/depth.h"
 
+#include "raster/processor.h"
 #include "records/model.h"
 
 #include <algorithm>
@@ -168,10 +169,7 @@ __attribute__((target("avx2"))) void computeLeavesAvx2(int x, int y) {
     }
 }
 
-const bool hasAvx2 = [] {
-    __builtin_cpu_init(); // this runs among the static constructors
-    return bool(__builtin_cpu_supports("avx2"));
-}();
+const bool hasAvx2 = processorHasAvx2();
 #endif
 
 inline void computeNode(int node) {

@@ -2,6 +2,7 @@
 #include "render/shading.h"
 
 #include "platform/platform.h"
+#include "raster/processor.h"
 #include "records/camera.h"
 #include "records/model.h"
 #include "records/settings.h"
@@ -84,11 +85,7 @@ double shadeOf(int e) {
 }
 
 #ifdef QZ_AVX_FILLS
-bool canRunAvx() {
-    __builtin_cpu_init(); // may run before the constructors that would otherwise do it
-    return __builtin_cpu_supports("avx2");
-}
-const bool avxFills = canRunAvx();
+const bool avxFills = processorHasAvx2();
 
 // What shadeOfPlane reads of a group of planes, gathered plane by plane: the corner
 // differences that are exact in integers or are single subtractions, and whether the plane
@@ -128,7 +125,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256d wide(const int32_t
 // shadeOfPlane for planes I .. I + 3 of C, in 256-bit lanes: the same steps in the same
 // order, each lane rounding as the plain code does (built without FMA, so nothing is fused).
 // A lane whose plane is no plane or has no shade gets NaN.
-
 __attribute__((target("avx2"), always_inline)) inline __m256d shadeFour(const Corners& c, int i,
                                                                         __m256d factor) {
     const __m256d ax = wide(c.ax + i), ay = wide(c.ay + i), bx = wide(c.bx + i),

@@ -4,6 +4,7 @@
 #include "raster/gdi.h"
 #include "raster/gdi_paint.h"
 #include "support/pixel_difference.h"
+#include "support/row_loops.h"
 
 #include <gtest/gtest.h>
 
@@ -103,13 +104,6 @@ std::vector<Shape> shapesFor(std::mt19937& rng, int width, int height, int count
     return shapes;
 }
 
-// Every row store loop, the monotone fill on and off, restored afterwards.
-struct Loops {
-    gdi::RowStores stores = gdi::rowStores;
-    bool monotone = gdi::monotonePath;
-    ~Loops() { gdi::rowStores = stores, gdi::monotonePath = monotone; }
-};
-
 TEST(CoverMask, NearestFirstThenFillingTheRestIsThePainterOrder) {
     const struct {
         int width, height, top, bottom; // surface and clip rows
@@ -118,10 +112,9 @@ TEST(CoverMask, NearestFirstThenFillingTheRestIsThePainterOrder) {
         {200, 90, 0, INT_MAX}, {321, 150, 37, 111}, {640, 120, 119, 500}, {130, 70, 30, 30},
         {49, 60, 0, INT_MAX}, // a width whose inverse falls short at the start of rows
     };
-    const Loops restore;
+    const RowLoopsRestore restore;
     std::mt19937 rng(2027);
-    for (const gdi::RowStores stores :
-         {gdi::RowStores::plain, gdi::RowStores::avx2, gdi::RowStores::avx512}) {
+    for (const gdi::RowStores stores : everyRowStores) {
         if (!gdi::canRunRowStores(stores)) continue;
         gdi::rowStores = stores;
         for (const bool monotone : {true, false}) {
@@ -196,8 +189,8 @@ TEST(CoverMask, BoxCoveredOnlyWhenEveryPixelIs) {
             << b.x0 << "," << b.y0 << " - " << b.x1 << "," << b.y1 << " rows " << b.top << ".."
             << b.bottom;
         EXPECT_EQ(probeCovered(coverProbe(dc), b.x0, b.y0, b.x1, b.y1), b.covered)
-            << "probe " << b.x0 << "," << b.y0 << " - " << b.x1 << "," << b.y1 << " rows "
-            << b.top << ".." << b.bottom;
+            << "probe " << b.x0 << "," << b.y0 << " - " << b.x1 << "," << b.y1 << " rows " << b.top
+            << ".." << b.bottom;
     }
     // A mask of another size than the target does not apply: nothing is known covered.
     sizeCoverMask(mask, 149, 30);

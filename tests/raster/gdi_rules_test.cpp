@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "raster/gdi_paint.h"
 #include "raster/gdi_script.h"
+#include "support/row_loops.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -281,12 +282,8 @@ Surface noiseSurface(int w, int h, std::mt19937& rng) {
 // every alignment, from one pixel long to wider than the surface.
 TEST(SolidPolygons, EveryRowStoreLoopFollowsTheInteriorRule) {
     const int w = 301, h = 45;
-    struct Restore {
-        gdi::RowStores kept = gdi::rowStores;
-        ~Restore() { gdi::rowStores = kept; }
-    } restore;
-    for (gdi::RowStores stores :
-         {gdi::RowStores::plain, gdi::RowStores::avx2, gdi::RowStores::avx512}) {
+    const RowLoopsRestore restore;
+    for (gdi::RowStores stores : everyRowStores) {
         if (!gdi::canRunRowStores(stores)) continue;
         gdi::rowStores = stores;
         std::mt19937 rng(29);
@@ -326,10 +323,7 @@ TEST(SolidPolygons, EveryRowStoreLoopFollowsTheInteriorRule) {
 // that are not monotone must be left to the general fill.
 TEST(SolidPolygons, MonotoneAndGeneralFillsFollowTheInteriorRule) {
     const int w = 67, h = 41;
-    struct Restore {
-        bool kept = gdi::monotonePath;
-        ~Restore() { gdi::monotonePath = kept; }
-    } restore;
+    const RowLoopsRestore restore;
     for (bool monotone : {true, false}) {
         gdi::monotonePath = monotone;
         std::mt19937 rng(31);
@@ -375,13 +369,8 @@ TEST(SolidPolygons, MonotoneAndGeneralFillsFollowTheInteriorRule) {
 // convex, flat and self-crossing ones among them, within clip rows that often cut them.
 TEST(SolidPolygons, UnderACoverMaskEveryLoopPaintsTheOpenInterior) {
     const int w = 131, h = 41;
-    struct Restore {
-        gdi::RowStores stores = gdi::rowStores;
-        bool monotone = gdi::monotonePath;
-        ~Restore() { gdi::rowStores = stores, gdi::monotonePath = monotone; }
-    } restore;
-    for (gdi::RowStores stores :
-         {gdi::RowStores::plain, gdi::RowStores::avx2, gdi::RowStores::avx512}) {
+    const RowLoopsRestore restore;
+    for (gdi::RowStores stores : everyRowStores) {
         if (!gdi::canRunRowStores(stores)) continue;
         gdi::rowStores = stores;
         for (bool monotone : {true, false}) {
